@@ -1,0 +1,36 @@
+# Two entry points, each doing all set-up on a fresh Debian 12 machine:
+#   make run   - install dependencies, build optimised, start the program
+#   make test  - install dependencies, build with sanitizers, run every test
+JOBS ?= $(shell nproc)
+
+.PHONY: run test deps build-run build-test tsan bench clean
+
+deps:
+	bash scripts/install-deps.sh
+
+build-run: deps
+	cmake --preset run
+	cmake --build --preset run -j $(JOBS)
+
+run: build-run
+	bash scripts/run.sh
+
+build-test: deps
+	cmake --preset test
+	cmake --build --preset test -j $(JOBS)
+
+test: build-test
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --preset test -j $(JOBS)
+
+tsan: deps
+	cmake --preset tsan
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan -j $(JOBS)
+
+bench: deps
+	cmake --preset bench
+	cmake --build --preset bench -j $(JOBS)
+
+clean:
+	rm -rf build

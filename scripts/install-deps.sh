@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Installs every system package the build, the tests and the program need.
+# Idempotent: when everything is present it returns without touching apt.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config python3 git
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # foundation
+  zlib1g-dev libzip-dev libjsoncpp-dev libglm-dev libboost-dev locales
+  # document model
+  libtinyxml2-dev
+  # HTTP
+  libcurl4-openssl-dev libcpp-httplib-dev libssl-dev
+  # image codecs
+  libpng-dev libjpeg62-turbo-dev libgif-dev
+  # graphics: OpenGL through EGL on Mesa (llvmpipe headless), Qt 6 windows
+  libegl-dev libgl-dev libgles-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri libglu1-mesa-dev
+  qt6-base-dev libqt6opengl6-dev xvfb xauth
+  libimgui-dev
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "install-deps: installing ${missing[*]}"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# A comma-decimal locale, so that tests can prove number formatting ignores the process locale.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf8$'; then
+  echo "install-deps: generating de_DE.UTF-8"
+  if [ -f /etc/locale.gen ]; then
+    $SUDO sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
+    grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  fi
+  $SUDO locale-gen >/dev/null
+fi
