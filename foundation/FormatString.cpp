@@ -1,8 +1,12 @@
 #include "foundation/FormatString.h"
 
 #include <charconv>
+#include <climits>
+#include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <locale.h>
 
 namespace lorimo {
 namespace {
@@ -11,7 +15,8 @@ using Align = FormatWriter::Align;
 using Base = FormatWriter::Base;
 using FloatStyle = FormatWriter::FloatStyle;
 
-// Pads `body` (without its sign or base prefix) to the width.
+// Writes prefix (sign or base) and body, padded to the width; internal alignment puts the fill
+// between the two.
 void Emit(FormatWriter& w, std::string_view prefix, std::string_view body) {
     const auto& st = w.state;
     size_t len = prefix.size() + body.size();
@@ -25,15 +30,46 @@ void Emit(FormatWriter& w, std::string_view prefix, std::string_view body) {
     }
 }
 
+void ToUpper(std::string& s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
 std::string Digits(uint64_t v, Base base, bool upper) {
     char buf[32];
     int radix = base == Base::Hex ? 16 : base == Base::Oct ? 8 : 10;
     auto r = std::to_chars(buf, buf + sizeof buf, v, radix);
     std::string s(buf, r.ptr);
-    if (upper)
-        for (char& c : s)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (upper) ToUpper(s);
     return s;
+}
+
+// The C locale, for floating-point text that must not depend on the process locale.
+locale_t CLocale() {
+    static const locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return loc;
+}
+
+// printf's floating-point conversion of a non-negative magnitude, in the C locale.
+std::string FloatText(double magnitude, char conversion, bool showPoint, int precision) {
+    char spec[8];
+    char* p = spec;
+    *p++ = '%';
+    if (showPoint) *p++ = '#';
+    *p++ = '.';
+    *p++ = '*';
+    *p++ = conversion;
+    *p = '\0';
+    locale_t previous = uselocale(CLocale());
+    std::string text(64, '\0');
+    int n = std::snprintf(text.data(), text.size(), spec, precision, magnitude);
+    if (n >= static_cast<int>(text.size())) {
+        text.resize(static_cast<size_t>(n) + 1);
+        n = std::snprintf(text.data(), text.size(), spec, precision, magnitude);
+    }
+    uselocale(previous);
+    text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return text;
 }
 
 }  // namespace
@@ -44,45 +80,46 @@ void FormatWriter::WriteTruncated(std::string_view text) {
     out.append(text.substr(0, truncate < 0 ? text.size() : static_cast<size_t>(truncate)));
 }
 
-void FormatWriter::WriteUnsigned(uint64_t v) {
-    std::string prefix;
-    if (state.showBase && v != 0) {
-        if (state.base == Base::Hex) prefix = state.upper ? "0X" : "0x";
-        if (state.base == Base::Oct) prefix = "0";
-    }
-    if (state.showSign && state.base == Base::Dec) prefix = "+";
-    Emit(*this, prefix, Digits(v, state.base, state.upper));
-}
+namespace {
 
-void FormatWriter::WriteSigned(int64_t v) {
-    if (state.base != Base::Dec) {
-        WriteUnsigned(static_cast<uint64_t>(v));
+// Integers of either signedness; `negative` with `magnitude` for decimal, the raw bits otherwise.
+void WriteInteger(FormatWriter& w, bool isSigned, bool negative, uint64_t magnitude, uint64_t bits) {
+    const auto& st = w.state;
+    std::string prefix;
+    if (st.base == Base::Dec) {
+        if (negative)
+            prefix = "-";
+        else if (st.showSign && isSigned)
+            prefix = "+";
+        Emit(w, prefix, Digits(magnitude, Base::Dec, false));
         return;
     }
+    if (st.showBase && bits != 0) {
+        if (st.base == Base::Hex) prefix = st.upper ? "0X" : "0x";
+        if (st.base == Base::Oct) prefix = "0";
+    }
+    Emit(w, prefix, Digits(bits, st.base, st.upper));
+}
+
+}  // namespace
+
+void FormatWriter::WriteUnsigned(uint64_t v) { WriteInteger(*this, false, false, v, v); }
+
+void FormatWriter::WriteSigned(int64_t v, int bits) {
+    uint64_t raw = static_cast<uint64_t>(v);
+    if (bits < 64) raw &= (uint64_t{1} << bits) - 1;
     uint64_t mag = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-    std::string prefix = v < 0 ? "-" : state.showSign ? "+" : "";
-    Emit(*this, prefix, Digits(mag, Base::Dec, false));
+    WriteInteger(*this, true, v < 0, mag, raw);
 }
 
 void FormatWriter::WriteDouble(double v) {
-    char buf[512];
-    std::chars_format fmt = state.floatStyle == FloatStyle::Fixed        ? std::chars_format::fixed
-                            : state.floatStyle == FloatStyle::Scientific ? std::chars_format::scientific
-                                                                         : std::chars_format::general;
-    int precision = state.precision;
-    if (state.floatStyle == FloatStyle::General && precision == 0) precision = 1;
-    double mag = std::signbit(v) ? -v : v;
-    auto r = std::to_chars(buf, buf + sizeof buf, mag, fmt, precision);
-    std::string body(buf, r.ptr);
-    if (state.floatStyle == FloatStyle::Scientific || state.floatStyle == FloatStyle::General) {
-        // printf writes at least two exponent digits.
-        auto e = body.find('e');
-        if (e != std::string::npos && body.size() - e == 3) body.insert(e + 2, "0");
-    }
-    if (state.upper)
-        for (char& c : body)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    std::string prefix = std::signbit(v) && v == v ? "-" : state.showSign ? "+" : "";
+    char conversion = state.floatStyle == FloatStyle::Fixed        ? 'f'
+                      : state.floatStyle == FloatStyle::Scientific ? 'e'
+                                                                   : 'g';
+    if (state.upper) conversion = static_cast<char>(conversion - 'a' + 'A');
+    int precision = state.precision < 0 ? 6 : state.precision;
+    std::string body = FloatText(std::fabs(v), conversion, state.showPoint, precision);
+    const char* prefix = std::signbit(v) ? "-" : state.showSign ? "+" : "";
     Emit(*this, prefix, body);
 }
 
@@ -90,22 +127,28 @@ void FormatWriter::WriteBool(bool v) {
     if (state.boolWords)
         WritePadded(v ? "true" : "false");
     else
-        WriteUnsigned(v ? 1 : 0);
+        WriteSigned(v ? 1 : 0);
 }
 
 void FormatWriter::WriteChar(char c) { WritePadded(std::string_view(&c, 1)); }
 
 void FormatWriter::WritePointer(const void* p) {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, reinterpret_cast<uintptr_t>(p), 16);
-    std::string s = "0x" + std::string(buf, r.ptr);
-    if (truncate >= 0 && letter != 'p')
-        WriteTruncated(s);
-    else
-        WritePadded(s);
+    std::string digits = Digits(reinterpret_cast<uintptr_t>(p), Base::Hex, false);
+    if (truncate >= 0 && letter != 'p') {
+        WriteTruncated("0x" + digits);
+        return;
+    }
+    Emit(*this, "0x", digits);
 }
 
 namespace format_detail {
+
+int32_t DoubleToInt(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= 2147483647.0) return INT32_MAX;
+    if (v <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
 
 void PrintCString(FormatWriter& w, const void* p) {
     const char* s = static_cast<const char*>(p);
@@ -120,20 +163,17 @@ void PrintCString(FormatWriter& w, const void* p) {
         w.WritePadded(s);
 }
 
-void PrintString(FormatWriter& w, const void* p) {
-    const auto& s = *static_cast<const std::string*>(p);
-    if (w.truncate >= 0)
-        w.WriteTruncated(s);
-    else
-        w.WritePadded(s);
-}
-
 void PrintStringView(FormatWriter& w, const void* p) {
     const auto& s = *static_cast<const std::string_view*>(p);
     if (w.truncate >= 0)
         w.WriteTruncated(s);
     else
         w.WritePadded(s);
+}
+
+void PrintString(FormatWriter& w, const void* p) {
+    std::string_view s = *static_cast<const std::string*>(p);
+    PrintStringView(w, &s);
 }
 
 void PrintOwnText(FormatWriter& w, const std::string& text) { PrintString(w, &text); }
@@ -145,10 +185,10 @@ void PrintBool(FormatWriter& w, const void* p) {
     w.WriteBool(v);
 }
 
-void PrintSigned(FormatWriter& w, int64_t v) {
+void PrintSigned(FormatWriter& w, int64_t v, int bits) {
     if (w.letter == 'c') return w.WriteChar(static_cast<char>(v));
     if (w.truncate >= 0) return w.WriteTruncated(std::to_string(v));
-    w.WriteSigned(v);
+    w.WriteSigned(v, bits);
 }
 
 void PrintUnsigned(FormatWriter& w, uint64_t v) {
@@ -158,7 +198,10 @@ void PrintUnsigned(FormatWriter& w, uint64_t v) {
 }
 
 void PrintDouble(FormatWriter& w, double v) {
-    if (w.letter == 'c') return w.WriteChar(static_cast<char>(static_cast<int64_t>(v)));
+    if (w.letter == 'c') {
+        int64_t whole = std::isnan(v) ? 0 : v >= 9.2e18 ? INT64_MAX : v <= -9.2e18 ? INT64_MIN : static_cast<int64_t>(v);
+        return w.WriteChar(static_cast<char>(whole));
+    }
     if (w.truncate >= 0) {
         FormatWriter tmp;
         tmp.WriteDouble(v);
@@ -167,14 +210,13 @@ void PrintDouble(FormatWriter& w, double v) {
     w.WriteDouble(v);
 }
 
-void PrintByte(FormatWriter& w, const void* p) {
-    uint8_t v = *static_cast<const uint8_t*>(p);
+void PrintCharacter(FormatWriter& w, int value, char c) {
     switch (w.letter) {
         case 'd': case 'i': case 'u': case 'o': case 'x': case 'X':
-            w.WriteUnsigned(v);
+            w.WriteSigned(value, 32);
             break;
         default:
-            w.WriteChar(static_cast<char>(v));
+            w.WriteChar(c);
     }
 }
 
@@ -200,27 +242,39 @@ const char* CopyLiteral(std::string& out, const char* f) {
     return f;
 }
 
+// Reads decimal digits, saturating instead of overflowing.
+int ParseInt(const char*& f) {
+    int v = 0;
+    while (*f >= '0' && *f <= '9') {
+        int d = *f++ - '0';
+        v = v > (INT_MAX - d) / 10 ? INT_MAX : v * 10 + d;
+    }
+    return v;
+}
+
 }  // namespace
 
 std::string FormatStringArgs(const char* format, const FormatArgument* args, int count) {
     FormatWriter w;
     const char* f = format ? format : "";
-    char lastLetter = *f ? f[std::strlen(f) - 1] : 0;
+    const size_t formatLength = std::strlen(f);
     int i = 0;
-    bool blank = false;
     while (i < count) {
         f = CopyLiteral(w.out, f);
         if (*f == '\0') {
-            // Surplus arguments print one after another under the last state.
-            w.letter = lastLetter;
+            // Surplus arguments follow one another under the state of the last specification,
+            // with the format's last character as their conversion letter.
+            w.letter = formatLength ? format[formatLength - 1] : 0;
+            w.truncate = -1;
             for (; i < count; ++i) args[i].print(w, args[i].value);
             return w.out;
         }
         ++f;  // the '%'
         w.state = FormatWriter::State{};
         w.truncate = -1;
-        blank = false;
+        bool blank = false;
         bool plusGiven = false;
+        bool widthSet = false;
         for (;; ++f) {
             if (*f == '#') {
                 w.state.showBase = w.state.showPoint = true;
@@ -242,20 +296,20 @@ std::string FormatStringArgs(const char* format, const FormatArgument* args, int
                 break;
             }
         }
-        if (*f == '*') {
+        if (*f >= '0' && *f <= '9') {
+            widthSet = true;
+            w.state.width = ParseInt(f);
+        } else if (*f == '*') {
             ++f;
-            if (i >= count) return w.out;
-            int v = args[i].toInt(args[i].value);
-            ++i;
+            widthSet = true;
+            int64_t v = i < count ? args[i].toInt(args[i].value) : 0;
+            if (i < count) ++i;
             if (v < 0) {
                 w.state.fill = ' ';
                 w.state.align = Align::Left;
                 v = -v;
             }
-            w.state.width = v;
-            if (i >= count) return w.out;
-        } else {
-            while (*f >= '0' && *f <= '9') w.state.width = w.state.width * 10 + (*f++ - '0');
+            w.state.width = v > INT_MAX ? INT_MAX : static_cast<int>(v);
         }
         if (*f == '.') {
             ++f;
@@ -263,15 +317,13 @@ std::string FormatStringArgs(const char* format, const FormatArgument* args, int
             w.state.precision = 0;
             if (*f == '*') {
                 ++f;
-                if (i >= count) return w.out;
-                w.state.precision = args[i].toInt(args[i].value);
-                ++i;
-                if (i >= count) return w.out;
+                w.state.precision = i < count ? args[i].toInt(args[i].value) : 0;
+                if (i < count) ++i;
             } else if (*f == '-') {
                 ++f;
-                while (*f >= '0' && *f <= '9') ++f;
+                ParseInt(f);
             } else {
-                while (*f >= '0' && *f <= '9') w.state.precision = w.state.precision * 10 + (*f++ - '0');
+                w.state.precision = ParseInt(f);
             }
         }
         while (*f && std::strchr("hlLjzt", *f)) ++f;
@@ -282,25 +334,35 @@ std::string FormatStringArgs(const char* format, const FormatArgument* args, int
             case 'o': w.state.base = Base::Oct; integer = true; break;
             case 'x': case 'p': w.state.base = Base::Hex; integer = true; break;
             case 'X': w.state.base = Base::Hex; w.state.upper = true; integer = true; break;
-            case 'e': w.state.floatStyle = FloatStyle::Scientific; break;
-            case 'E': w.state.floatStyle = FloatStyle::Scientific; w.state.upper = true; break;
+            case 'e': w.state.floatStyle = FloatStyle::Scientific; w.state.base = Base::Dec; break;
+            case 'E':
+                w.state.floatStyle = FloatStyle::Scientific;
+                w.state.base = Base::Dec;
+                w.state.upper = true;
+                break;
             case 'f': w.state.floatStyle = FloatStyle::Fixed; break;
             case 'F': w.state.floatStyle = FloatStyle::Fixed; w.state.upper = true; break;
-            case 'g': w.state.floatStyle = FloatStyle::General; break;
-            case 'G': w.state.floatStyle = FloatStyle::General; w.state.upper = true; break;
+            case 'g': w.state.floatStyle = FloatStyle::General; w.state.base = Base::Dec; break;
+            case 'G':
+                w.state.floatStyle = FloatStyle::General;
+                w.state.base = Base::Dec;
+                w.state.upper = true;
+                break;
             case 's':
                 w.state.boolWords = true;
-                if (w.state.precisionSet) w.truncate = w.state.precision;
+                if (w.state.precisionSet) w.truncate = w.state.precision;  // negative: none
                 break;
             default: break;
         }
-        if (integer && w.state.precisionSet && w.state.width == 0) {
+        if (integer && w.state.precisionSet && !widthSet) {
             w.state.width = w.state.precision + (plusGiven ? 1 : 0);
             w.state.align = Align::Internal;
             w.state.fill = '0';
         }
         w.letter = c;
         if (c) ++f;
+        // A '*' that took the last argument leaves nothing to print.
+        if (i >= count) return w.out;
         const FormatArgument& a = args[i++];
         if (blank) {
             FormatWriter tmp;

@@ -44,7 +44,9 @@ public:
     void WritePadded(std::string_view text);
     // Writes text cut to the truncation length, without padding.
     void WriteTruncated(std::string_view text);
-    void WriteSigned(int64_t value);
+    // A signed value of the given bit width; in octal and hexadecimal a negative value shows the
+    // two's complement of that width, as an unsigned value of the same width would.
+    void WriteSigned(int64_t value, int bits = 64);
     void WriteUnsigned(uint64_t value);
     void WriteDouble(double value);
     void WriteBool(bool value);
@@ -59,7 +61,8 @@ struct FormatArgument {
 };
 
 // Text form of the engine's own types: a type T takes part in formatting when an overload
-// `std::string ToFormatText(const T&)` is visible where FormatString is called.
+// `std::string ToFormatText(const T&)` is declared in T's own namespace (it is found by
+// argument-dependent lookup).
 namespace format_detail {
 
 template <class T>
@@ -70,19 +73,21 @@ template <class T>
 int32_t IntegralToInt(const void* p) {
     return static_cast<int32_t>(static_cast<int64_t>(*static_cast<const T*>(p)));
 }
+// Truncates toward zero; values beyond the 32-bit range saturate and NaN gives 0.
+int32_t DoubleToInt(double v);
 template <class T>
 int32_t FloatToInt(const void* p) {
-    return static_cast<int32_t>(static_cast<int64_t>(*static_cast<const T*>(p)));
+    return DoubleToInt(static_cast<double>(*static_cast<const T*>(p)));
 }
 
 void PrintCString(FormatWriter& w, const void* p);
 void PrintString(FormatWriter& w, const void* p);
 void PrintStringView(FormatWriter& w, const void* p);
 void PrintBool(FormatWriter& w, const void* p);
-void PrintSigned(FormatWriter& w, int64_t v);
+void PrintSigned(FormatWriter& w, int64_t v, int bits);
 void PrintUnsigned(FormatWriter& w, uint64_t v);
 void PrintDouble(FormatWriter& w, double v);
-void PrintByte(FormatWriter& w, const void* p);
+void PrintCharacter(FormatWriter& w, int value, char c);
 void PrintPointer(FormatWriter& w, const void* p);
 void PrintOwnText(FormatWriter& w, const std::string& text);
 
@@ -90,7 +95,7 @@ template <class T>
 void PrintIntegral(FormatWriter& w, const void* p) {
     T v = *static_cast<const T*>(p);
     if constexpr (std::is_signed_v<T>)
-        PrintSigned(w, static_cast<int64_t>(v));
+        PrintSigned(w, static_cast<int64_t>(v), static_cast<int>(sizeof(T) * 8));
     else
         PrintUnsigned(w, static_cast<uint64_t>(v));
 }
@@ -103,9 +108,21 @@ void PrintOwn(FormatWriter& w, const void* p) {
     PrintOwnText(w, ToFormatText(*static_cast<const T*>(p)));
 }
 // The pointer itself is stored in the record, so the record points at the caller's pointer.
-inline void PrintPointerValue(FormatWriter& w, const void* p) {
-    PrintPointer(w, *static_cast<const void* const*>(p));
+template <class P>
+void PrintPointerValue(FormatWriter& w, const void* p) {
+    P ptr = *static_cast<const P*>(p);
+    if constexpr (std::is_function_v<std::remove_pointer_t<P>>)
+        PrintPointer(w, reinterpret_cast<const void*>(ptr));
+    else
+        PrintPointer(w, static_cast<const void*>(ptr));
 }
+// Single-byte characters and bytes: a number for the integer letters, otherwise the character.
+template <class T>
+void PrintCharType(FormatWriter& w, const void* p) {
+    T v = *static_cast<const T*>(p);
+    PrintCharacter(w, static_cast<int>(v), static_cast<char>(v));
+}
+inline void PrintNull(FormatWriter& w, const void*) { PrintPointer(w, nullptr); }
 inline void PrintCStringValue(FormatWriter& w, const void* p) {
     PrintCString(w, *static_cast<const char* const*>(p));
 }
@@ -118,8 +135,9 @@ FormatArgument MakeFormatArgument(const T& v) {
     using U = std::remove_cv_t<T>;
     if constexpr (std::is_same_v<U, bool>) {
         return {&v, &PrintBool, &IntegralToInt<bool>};
-    } else if constexpr (std::is_same_v<U, uint8_t> || std::is_same_v<U, unsigned char>) {
-        return {&v, &PrintByte, &IntegralToInt<U>};
+    } else if constexpr (std::is_same_v<U, unsigned char> || std::is_same_v<U, signed char> ||
+                         std::is_same_v<U, char>) {
+        return {&v, &PrintCharType<U>, &IntegralToInt<U>};
     } else if constexpr (std::is_integral_v<U> || std::is_enum_v<U>) {
         if constexpr (std::is_enum_v<U>) {
             using I = std::underlying_type_t<U>;
@@ -135,8 +153,10 @@ FormatArgument MakeFormatArgument(const T& v) {
         return {&v, &PrintStringView, &ZeroToInt<U>};
     } else if constexpr (std::is_same_v<U, const char*> || std::is_same_v<U, char*>) {
         return {&v, &PrintCStringValue, &ZeroToInt<U>};
+    } else if constexpr (std::is_null_pointer_v<U>) {
+        return {&v, &PrintNull, &ZeroToInt<U>};
     } else if constexpr (std::is_pointer_v<U>) {
-        return {&v, &PrintPointerValue, &ZeroToInt<U>};
+        return {&v, &PrintPointerValue<U>, &ZeroToInt<U>};
     } else {
         return {&v, &PrintOwn<U>, &ZeroToInt<U>};
     }
