@@ -3,7 +3,7 @@
 #   make test  - install dependencies, build with sanitizers, run every test
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps build-run build-test tsan bench clean
+.PHONY: run test deps build-run build-test tsan bench clean unicode-tables unicode-tables-check
 
 deps:
 	bash scripts/install-deps.sh
@@ -31,6 +31,16 @@ tsan: deps
 bench: deps
 	cmake --preset bench
 	cmake --build --preset bench -j $(JOBS)
+
+# The generated Unicode tables (foundation/UnicodeTables.cpp): rewrite them, or check that the
+# committed file is what the Unicode 13.0 data gives.
+unicode-tables:
+	LORIMO_UNICODE_DATA=1 bash scripts/install-deps.sh
+	python3 foundation/tools/gen_unicode_tables.py
+
+unicode-tables-check:
+	LORIMO_UNICODE_DATA=1 bash scripts/install-deps.sh
+	python3 foundation/tools/gen_unicode_tables.py --check
 
 clean:
 	rm -rf build

@@ -46,3 +46,22 @@ if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf8$'; then
   fi
   $SUDO locale-gen >/dev/null
 fi
+
+# Optional: the Unicode 13.0 data that foundation/UnicodeTables.cpp is generated from
+# (foundation/tools/gen_unicode_tables.py). Only needed to regenerate or check those tables,
+# so the normal build leaves it out: LORIMO_UNICODE_DATA=1 bash scripts/install-deps.sh
+if [ "${LORIMO_UNICODE_DATA:-0}" = "1" ]; then
+  UNICODE_DIR="$(cd "$(dirname "$0")/.." && pwd)/third_party/unicode-data"
+  if [ ! -d "$UNICODE_DIR/node_modules/@unicode/unicode-13.0.0" ] ||
+     [ ! -d "$UNICODE_DIR/node_modules/unicode-property-value-aliases-ecmascript" ]; then
+    # Any Node.js with npm does (some machines carry one that ships npm inside "nodejs").
+    if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+      $SUDO apt-get update -qq
+      DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends nodejs npm >/dev/null
+    fi
+    echo "install-deps: installing the Unicode 13.0 data into $UNICODE_DIR"
+    mkdir -p "$UNICODE_DIR"
+    npm install --prefix "$UNICODE_DIR" --no-save --no-audit --no-fund --ignore-scripts \
+      @unicode/unicode-13.0.0@2.0.7 unicode-property-value-aliases-ecmascript@2.2.1 >/dev/null
+  fi
+fi
