@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <locale.h>
+#include <locale>
+#include <sstream>
 
 namespace lorimo {
 namespace {
@@ -148,6 +150,13 @@ int32_t DoubleToInt(double v) {
     if (v >= 2147483647.0) return INT32_MAX;
     if (v <= -2147483648.0) return INT32_MIN;
     return static_cast<int32_t>(v);
+}
+
+std::string StreamText(void (*write)(std::ostream&, const void*), const void* value) {
+    std::ostringstream os;
+    os.imbue(std::locale::classic());
+    write(os, value);
+    return os.str();
 }
 
 void PrintCString(FormatWriter& w, const void* p) {

@@ -5,7 +5,9 @@
 // value, a print operation for its type and a to-integer operation (used for `*` widths and
 // precisions). Numbers are always written in the C locale.
 
+#include <concepts>
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -62,7 +64,8 @@ struct FormatArgument {
 
 // Text form of the engine's own types: a type T takes part in formatting when an overload
 // `std::string ToFormatText(const T&)` is declared in T's own namespace (it is found by
-// argument-dependent lookup).
+// argument-dependent lookup), or else when it has a stream output operator `operator<<`, which
+// then writes into a stream in the classic locale.
 namespace format_detail {
 
 template <class T>
@@ -104,8 +107,24 @@ void PrintFloat(FormatWriter& w, const void* p) {
     PrintDouble(w, static_cast<double>(*static_cast<const T*>(p)));
 }
 template <class T>
+concept HasFormatText = requires(const T& v) {
+    { ToFormatText(v) } -> std::convertible_to<std::string>;
+};
+template <class T>
+concept HasStreamOutput = requires(std::ostream& os, const T& v) { os << v; };
+
+std::string StreamText(void (*write)(std::ostream&, const void*), const void* value);
+template <class T>
+void StreamWrite(std::ostream& os, const void* p) {
+    os << *static_cast<const T*>(p);
+}
+
+template <class T>
 void PrintOwn(FormatWriter& w, const void* p) {
-    PrintOwnText(w, ToFormatText(*static_cast<const T*>(p)));
+    if constexpr (HasFormatText<T>)
+        PrintOwnText(w, ToFormatText(*static_cast<const T*>(p)));
+    else
+        PrintOwnText(w, StreamText(&StreamWrite<T>, p));
 }
 // The pointer itself is stored in the record, so the record points at the caller's pointer.
 template <class P>
@@ -158,6 +177,8 @@ FormatArgument MakeFormatArgument(const T& v) {
     } else if constexpr (std::is_pointer_v<U>) {
         return {&v, &PrintPointerValue<U>, &ZeroToInt<U>};
     } else {
+        static_assert(HasFormatText<U> || HasStreamOutput<U>,
+                      "FormatString: the type needs ToFormatText or operator<<");
         return {&v, &PrintOwn<U>, &ZeroToInt<U>};
     }
 }

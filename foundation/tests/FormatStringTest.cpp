@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +18,12 @@ struct Point {
     int x, y;
 };
 std::string ToFormatText(const Point& p) { return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")"; }
+
+// A type with only a stream operator; the number must come out in the C locale.
+struct Weight {
+    double kg;
+};
+std::ostream& operator<<(std::ostream& os, const Weight& w) { return os << w.kg << "kg"; }
 
 }  // namespace
 
@@ -86,6 +93,7 @@ std::vector<Case> Cases() {
         {FormatString("%.2s", 12345), "12"},
         {FormatString("%.3s", 2.5), "2.5"},
         {FormatString("%8s|%-8s|%.2s", Point{1, 2}, Point{3, 4}, Point{5, 6}), "   (1,2)|(3,4)   |(5"},
+        {FormatString("[%8s] %.3s", Weight{1.5}, Weight{1000.25}), "[   1.5kg] 100"},
         {FormatString("%lld %zu %hd", int64_t{-9000000000}, size_t{12}, int16_t{-2}), "-9000000000 12 -2"},
         {FormatString("%5d", 1, 2), "    1    2"},
         {FormatString(""), ""},
