@@ -1,0 +1,231 @@
+#include "foundation/SvgValues.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+namespace lorimo {
+
+const SvgNamedColor SvgNamedColorTable[kSvgNamedColorCount] = {
+    {"aliceblue", {240, 248, 255}},
+    {"antiquewhite", {250, 235, 215}},
+    {"aqua", {0, 255, 255}},
+    {"aquamarine", {127, 255, 212}},
+    {"azure", {240, 255, 255}},
+    {"beige", {245, 245, 220}},
+    {"bisque", {255, 228, 196}},
+    {"black", {0, 0, 0}},
+    {"blanchedalmond", {255, 235, 205}},
+    {"blue", {0, 0, 255}},
+    {"blueviolet", {138, 43, 226}},
+    {"brown", {165, 42, 42}},
+    {"burlywood", {222, 184, 135}},
+    {"cadetblue", {95, 158, 160}},
+    {"chartreuse", {127, 255, 0}},
+    {"chocolate", {210, 105, 30}},
+    {"coral", {255, 127, 80}},
+    {"cornflowerblue", {100, 149, 237}},
+    {"cornsilk", {255, 248, 220}},
+    {"crimson", {220, 20, 60}},
+    {"cyan", {0, 255, 255}},
+    {"darkblue", {0, 0, 139}},
+    {"darkcyan", {0, 139, 139}},
+    {"darkgoldenrod", {184, 134, 11}},
+    {"darkgray", {169, 169, 169}},
+    {"darkgreen", {0, 100, 0}},
+    {"darkgrey", {169, 169, 169}},
+    {"darkkhaki", {189, 183, 107}},
+    {"darkmagenta", {139, 0, 139}},
+    {"darkolivegreen", {85, 107, 47}},
+    {"darkorange", {255, 140, 0}},
+    {"darkorchid", {153, 50, 204}},
+    {"darkred", {139, 0, 0}},
+    {"darksalmon", {233, 150, 122}},
+    {"darkseagreen", {143, 188, 143}},
+    {"darkslateblue", {72, 61, 139}},
+    {"darkslategray", {47, 79, 79}},
+    {"darkslategrey", {47, 79, 79}},
+    {"darkturquoise", {0, 206, 209}},
+    {"darkviolet", {148, 0, 211}},
+    {"deeppink", {255, 20, 147}},
+    {"deepskyblue", {0, 191, 255}},
+    {"dimgray", {105, 105, 105}},
+    {"dimgrey", {105, 105, 105}},
+    {"dodgerblue", {30, 144, 255}},
+    {"firebrick", {178, 34, 34}},
+    {"floralwhite", {255, 250, 240}},
+    {"forestgreen", {34, 139, 34}},
+    {"fuchsia", {255, 0, 255}},
+    {"gainsboro", {220, 220, 220}},
+    {"ghostwhite", {248, 248, 255}},
+    {"gold", {255, 215, 0}},
+    {"goldenrod", {218, 165, 32}},
+    {"gray", {128, 128, 128}},
+    {"green", {0, 128, 0}},
+    {"greenyellow", {173, 255, 47}},
+    {"grey", {128, 128, 128}},
+    {"honeydew", {240, 255, 240}},
+    {"hotpink", {255, 105, 180}},
+    {"indianred", {205, 92, 92}},
+    {"indigo", {75, 0, 130}},
+    {"ivory", {255, 255, 240}},
+    {"khaki", {240, 230, 140}},
+    {"lavender", {230, 230, 250}},
+    {"lavenderblush", {255, 240, 245}},
+    {"lawngreen", {124, 252, 0}},
+    {"lemonchiffon", {255, 250, 205}},
+    {"lightblue", {173, 216, 230}},
+    {"lightcoral", {240, 128, 128}},
+    {"lightcyan", {224, 255, 255}},
+    {"lightgoldenrodyellow", {250, 250, 210}},
+    {"lightgray", {211, 211, 211}},
+    {"lightgreen", {144, 238, 144}},
+    {"lightgrey", {211, 211, 211}},
+    {"lightpink", {255, 182, 193}},
+    {"lightsalmon", {255, 160, 122}},
+    {"lightseagreen", {32, 178, 170}},
+    {"lightskyblue", {135, 206, 250}},
+    {"lightslategray", {119, 136, 153}},
+    {"lightslategrey", {119, 136, 153}},
+    {"lightsteelblue", {176, 196, 222}},
+    {"lightyellow", {255, 255, 224}},
+    {"lime", {0, 255, 0}},
+    {"limegreen", {50, 205, 50}},
+    {"linen", {250, 240, 230}},
+    {"magenta", {255, 0, 255}},
+    {"maroon", {128, 0, 0}},
+    {"mediumaquamarine", {102, 205, 170}},
+    {"mediumblue", {0, 0, 205}},
+    {"mediumorchid", {186, 85, 211}},
+    {"mediumpurple", {147, 112, 219}},
+    {"mediumseagreen", {60, 179, 113}},
+    {"mediumslateblue", {123, 104, 238}},
+    {"mediumspringgreen", {0, 250, 154}},
+    {"mediumturquoise", {72, 209, 204}},
+    {"mediumvioletred", {199, 21, 133}},
+    {"midnightblue", {25, 25, 112}},
+    {"mintcream", {245, 255, 250}},
+    {"mistyrose", {255, 228, 225}},
+    {"moccasin", {255, 228, 181}},
+    {"navajowhite", {255, 222, 173}},
+    {"navy", {0, 0, 128}},
+    {"oldlace", {253, 245, 230}},
+    {"olive", {128, 128, 0}},
+    {"olivedrab", {107, 142, 35}},
+    {"orange", {255, 165, 0}},
+    {"orangered", {255, 69, 0}},
+    {"orchid", {218, 112, 214}},
+    {"palegoldenrod", {238, 232, 170}},
+    {"palegreen", {152, 251, 152}},
+    {"paleturquoise", {175, 238, 238}},
+    {"palevioletred", {219, 112, 147}},
+    {"papayawhip", {255, 239, 213}},
+    {"peachpuff", {255, 218, 185}},
+    {"peru", {205, 133, 63}},
+    {"pink", {255, 192, 203}},
+    {"plum", {221, 160, 221}},
+    {"powderblue", {176, 224, 230}},
+    {"purple", {128, 0, 128}},
+    {"red", {255, 0, 0}},
+    {"rosybrown", {188, 143, 143}},
+    {"royalblue", {65, 105, 225}},
+    {"saddlebrown", {139, 69, 19}},
+    {"salmon", {250, 128, 114}},
+    {"sandybrown", {244, 164, 96}},
+    {"seagreen", {46, 139, 87}},
+    {"seashell", {255, 245, 238}},
+    {"sienna", {160, 82, 45}},
+    {"silver", {192, 192, 192}},
+    {"skyblue", {135, 206, 235}},
+    {"slateblue", {106, 90, 205}},
+    {"slategray", {112, 128, 144}},
+    {"slategrey", {112, 128, 144}},
+    {"snow", {255, 250, 250}},
+    {"springgreen", {0, 255, 127}},
+    {"steelblue", {70, 130, 180}},
+    {"tan", {210, 180, 140}},
+    {"teal", {0, 128, 128}},
+    {"thistle", {216, 191, 216}},
+    {"tomato", {255, 99, 71}},
+    {"turquoise", {64, 224, 208}},
+    {"violet", {238, 130, 238}},
+    {"wheat", {245, 222, 179}},
+    {"white", {255, 255, 255}},
+    {"whitesmoke", {245, 245, 245}},
+    {"yellow", {255, 255, 0}},
+    {"yellowgreen", {154, 205, 50}},
+};
+
+bool FindSvgNamedColor(const char* token, size_t length, SvgRgb& out) {
+    if (token == nullptr || length == 0) return false;
+    const std::string_view key(token, length);
+    const SvgNamedColor* begin = SvgNamedColorTable;
+    const SvgNamedColor* end = SvgNamedColorTable + kSvgNamedColorCount;
+    const SvgNamedColor* it = std::lower_bound(
+        begin, end, key, [](const SvgNamedColor& entry, std::string_view k) { return std::string_view(entry.name) < k; });
+    if (it == end || std::string_view(it->name) != key) return false;
+    out = it->rgb;
+    return true;
+}
+
+float ResolveSvgLength(const SvgLength& length, SvgLengthAxis axis, const SvgLengthContext& context) {
+    const float v = length.value;
+    const float w = context.viewportWidth, h = context.viewportHeight, dpi = context.pixelsPerInch;
+    switch (length.unit) {
+        case SvgLengthUnit::Number:
+        case SvgLengthUnit::Px: return v;
+        case SvgLengthUnit::In: return v * dpi;
+        case SvgLengthUnit::Cm: return v * dpi * 0.39370078f;
+        case SvgLengthUnit::Mm: return v * dpi * 0.03937008f;
+        case SvgLengthUnit::Pt: return v * dpi * 0.013888889f;
+        case SvgLengthUnit::Pc: return v * dpi * 0.16666667f;
+        case SvgLengthUnit::Percent:
+            switch (axis) {
+                case SvgLengthAxis::Horizontal: return v * w * 0.01f;
+                case SvgLengthAxis::Vertical: return v * h * 0.01f;
+                // The normalised diagonal sqrt((w² + h²) / 2).
+                case SvgLengthAxis::Other: return std::sqrt(w * w + h * h) * v * 0.70710677f * 0.01f;
+            }
+            return 0.0f;
+    }
+    return 0.0f;
+}
+
+SvgRect ResolveSvgRect(const SvgLength& x, const SvgLength& y, const SvgLength& width, const SvgLength& height,
+                       const SvgLengthContext& context) {
+    return SvgRect{ResolveSvgLength(x, SvgLengthAxis::Horizontal, context),
+                   ResolveSvgLength(y, SvgLengthAxis::Vertical, context),
+                   ResolveSvgLength(width, SvgLengthAxis::Horizontal, context),
+                   ResolveSvgLength(height, SvgLengthAxis::Vertical, context)};
+}
+
+float ClampSvgOpacity(const SvgLength& opacity) {
+    float v = opacity.value;
+    if (opacity.unit == SvgLengthUnit::Percent) v *= 0.01f;
+    if (v < 0.0f) return 0.0f;
+    if (v > 1.0f) return 1.0f;
+    return v;
+}
+
+SvgMatrix ComputeViewBoxTransform(const SvgRect& vb, float viewportWidth, float viewportHeight,
+                                  const SvgPreserveAspectRatio& aspect) {
+    if (!(vb.width > 0.0f) || !(vb.height > 0.0f) || !(viewportWidth > 0.0f) || !(viewportHeight > 0.0f))
+        return SvgMatrix{0, 0, 0, 0, 0, 0};
+    float sx = viewportWidth / vb.width;
+    float sy = viewportHeight / vb.height;
+    float fx = 0.0f, fy = 0.0f;
+    const uint32_t align = static_cast<uint32_t>(aspect.align);
+    if (aspect.align != SvgAlign::None && align < 9) {
+        const float s = aspect.slice ? std::max(sx, sy) : std::min(sx, sy);
+        sx = sy = s;
+        static constexpr float kFractions[3] = {0.0f, 0.5f, 1.0f};
+        fx = kFractions[align % 3];
+        fy = kFractions[align / 3];
+    }
+    const float e = (viewportWidth - vb.width * sx) * fx - vb.x * sx;
+    const float f = (viewportHeight - vb.height * sy) * fy - vb.y * sy;
+    return SvgMatrix{sx, 0.0f, 0.0f, sy, e, f};
+}
+
+}  // namespace lorimo
