@@ -1,0 +1,272 @@
+#include "engine/image/GIF.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "foundation/Log.h"
+
+namespace lorimo::image {
+namespace {
+
+const char* ErrorText(int code) {
+    const char* text = GifErrorString(code);
+    return text != nullptr ? text : "Unknown ERROR!";
+}
+
+int ReadFromReader(GifFileType* gif, GifByteType* buffer, int count) {
+    // giflib takes a short count for the end of the data, so fill the request when the bytes exist.
+    auto* reader = static_cast<ByteReader*>(gif->UserData);
+    int done = 0;
+    while (done < count) {
+        const int64_t n = reader->Read(buffer + done, count - done);
+        if (n <= 0) break;
+        done += static_cast<int>(n);
+    }
+    return done;
+}
+
+// Four interlace passes: start row and step.
+constexpr int kPasses[4][2] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
+
+}  // namespace
+
+GIFHandle OpenGIF(ByteReader& reader) {
+    int error = 0;
+    GifFileType* gif = DGifOpen(&reader, &ReadFromReader, &error);
+    if (gif == nullptr) {
+        LogFormat(LOG_ERROR, "DGifOpen failed %s", ErrorText(error));
+        return nullptr;
+    }
+    return GIFHandle(gif);
+}
+
+void CloseGIF(GifFileType* gif) {
+    if (gif == nullptr) return;
+    int error = 0;
+    if (DGifCloseFile(gif, &error) != GIF_OK) LogFormat(LOG_ERROR, "DGifCloseFile failed %s", ErrorText(error));
+}
+
+bool ReadGIFExtension(GifFileType* gif) {
+    if (gif == nullptr) return false;
+    int code = 0;
+    GifByteType* block = nullptr;
+    if (DGifGetExtension(gif, &code, &block) != GIF_OK) return false;
+    bool first = true;
+    while (block != nullptr) {
+        if (GifAddExtensionBlock(&gif->ExtensionBlockCount, &gif->ExtensionBlocks,
+                                 first ? code : CONTINUE_EXT_FUNC_CODE, block[0], block + 1) != GIF_OK)
+            return false;
+        first = false;
+        if (DGifGetExtensionNext(gif, &block) != GIF_OK) return false;
+    }
+    return true;
+}
+
+ColorMapObject* GetGIFColorMap(GifFileType* gif, const SavedImage* frame) {
+    if (frame != nullptr && frame->ImageDesc.ColorMap != nullptr) return frame->ImageDesc.ColorMap;
+    return gif != nullptr ? gif->SColorMap : nullptr;
+}
+
+int FindGIFTransparentIndex(const SavedImage* frame) {
+    if (frame == nullptr) return -1;
+    for (int i = 0; i < frame->ExtensionBlockCount; ++i) {
+        const ExtensionBlock& b = frame->ExtensionBlocks[i];
+        if (b.Function != GRAPHICS_EXT_FUNC_CODE) continue;
+        GraphicsControlBlock gcb;
+        if (DGifExtensionToGCB(static_cast<size_t>(b.ByteCount), b.Bytes, &gcb) == GIF_OK) return gcb.TransparentColor;
+    }
+    return -1;
+}
+
+PixelFormat GIFPixelFormat(const ColorMapObject* map, int transparentIndex) {
+    bool grey = true;
+    if (map != nullptr) {
+        for (int i = 0; i < map->ColorCount && grey; ++i) {
+            const GifColorType& c = map->Colors[i];
+            grey = c.Red == c.Green && c.Green == c.Blue;
+        }
+    }
+    const bool alpha = transparentIndex >= 0;
+    if (grey) return alpha ? PixelFormat::GrayAlpha : PixelFormat::Gray;
+    return alpha ? PixelFormat::RGBA : PixelFormat::RGB;
+}
+
+void ExpandGIFPalette(const ColorMapObject* map, int transparentIndex, uint32_t palette[256]) {
+    std::memset(palette, 0, 256 * sizeof(uint32_t));
+    const int count = map != nullptr ? (map->ColorCount < 256 ? map->ColorCount : 256) : 0;
+    for (int i = 0; i < count; ++i) {
+        const GifColorType& c = map->Colors[i];
+        const uint8_t rgba[4] = {c.Red, c.Green, c.Blue, 255};
+        std::memcpy(&palette[i], rgba, 4);
+    }
+    if (transparentIndex >= 0 && transparentIndex < 256) palette[transparentIndex] = 0;
+}
+
+bool DecodeGIF(ByteReader& reader, const GIFInfoFunction& onInfo, const GIFRowFunction& onRow) {
+    GIFHandle handle = OpenGIF(reader);
+    if (!handle) return false;
+    GifFileType* gif = handle.get();
+    for (;;) {
+        GifRecordType type = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif, &type) != GIF_OK) return false;
+        if (type == EXTENSION_RECORD_TYPE) {
+            if (!ReadGIFExtension(gif)) return false;
+            continue;
+        }
+        if (type == TERMINATE_RECORD_TYPE) return true;
+        if (type > TERMINATE_RECORD_TYPE) continue;
+        if (type != IMAGE_DESC_RECORD_TYPE) return false;
+
+        if (DGifGetImageDesc(gif) != GIF_OK || gif->ImageCount < 1) return false;
+        SavedImage* frame = &gif->SavedImages[gif->ImageCount - 1];
+        frame->ExtensionBlocks = gif->ExtensionBlocks;
+        frame->ExtensionBlockCount = gif->ExtensionBlockCount;
+        gif->ExtensionBlocks = nullptr;
+        gif->ExtensionBlockCount = 0;
+
+        const ColorMapObject* map = GetGIFColorMap(gif, frame);
+        if (map == nullptr) return false;
+        const int transparent = FindGIFTransparentIndex(frame);
+        const int width = gif->Image.Width;
+        const int height = gif->Image.Height;
+        if (width < 0 || height < 0) return false;
+        ImageFileInfo info;
+        info.width = width;
+        info.height = height;
+        info.interlaced = gif->Image.Interlace;
+        info.pixelFormat = GIFPixelFormat(map, transparent);
+        info.format = ImageFileFormat::GIF;
+        info.orientation = Orientation::None;
+        if (!onInfo(info)) return true;
+
+        uint32_t palette[256];
+        ExpandGIFPalette(map, transparent, palette);
+        std::vector<GifPixelType> line(static_cast<size_t>(width) + 1);
+        std::vector<uint32_t> row(static_cast<size_t>(width) + 1);
+        auto decodeRow = [&](int y) -> int {  // 1 continue, 0 stop, -1 failure
+            if (width > 0 && DGifGetLine(gif, line.data(), width) != GIF_OK) return -1;
+            for (int x = 0; x < width; ++x) row[x] = palette[line[x]];
+            return onRow(y, reinterpret_cast<const uint8_t*>(row.data())) ? 1 : 0;
+        };
+        if (!info.interlaced) {
+            for (int y = 0; y < height; ++y) {
+                const int r = decodeRow(y);
+                if (r <= 0) return r == 0;
+            }
+        } else {
+            for (const auto& pass : kPasses) {
+                for (int y = pass[0]; y < height; y += pass[1]) {
+                    const int r = decodeRow(y);
+                    if (r <= 0) return r == 0;
+                }
+            }
+        }
+        return true;
+    }
+}
+
+namespace GIF {
+
+bool GetImageInfo(ByteReader& reader, ImageFileInfo& info) {
+    return DecodeGIF(
+        reader,
+        [&info](const ImageFileInfo& read) {
+            info = read;
+            return false;
+        },
+        [](int, const uint8_t*) { return false; });
+}
+
+bool LoadImage(ByteReader& reader, ImageAllocPadding padding, ImageFile& file) {
+    bool failed = false;
+    const bool ok = DecodeGIF(
+        reader,
+        [&](const ImageFileInfo& read) {
+            file.info = read;
+            file.data = AllocateImage(read.width, read.height, read.pixelFormat, padding);
+            if (!file.data) {
+                LogMessage(LOG_ERROR, kLogChannel, "Failed to alloc ImageData in GIFLoader");
+                failed = true;
+                return false;
+            }
+            return true;
+        },
+        [&](int row, const uint8_t* rgba) {
+            if (row >= 0 && row < file.data->height)
+                std::memcpy(file.data->Row(row), rgba, static_cast<size_t>(file.data->width) * 4);
+            return true;
+        });
+    return ok && !failed;
+}
+
+bool ProgressiveLoad(ByteReader& reader, ImageLoaderCallbacks& callbacks) {
+    return DecodeGIF(
+        reader, [&](const ImageFileInfo& info) { return callbacks.OnImageInfo(info) && !info.interlaced; },
+        [&](int, const uint8_t* rgba) { return callbacks.OnRow(rgba); });
+}
+
+}  // namespace GIF
+
+bool GIFDeinterlacer::Run(ByteReader& input, ByteWriter& output, int64_t budget, bool fast) {
+    bool result = RunBands(input, output, budget, fast);
+    // The file is ended on every way out, as the writer's destructor would.
+    if (writer_.IsOpen() && !PNG::WriteImageFinish(writer_)) result = false;
+    return result;
+}
+
+bool GIFDeinterlacer::RunBands(ByteReader& input, ByteWriter& output, int64_t budget, bool fast) {
+    output_ = &output;
+    budget_ = budget;
+    fast_ = fast;
+    bool first = true;
+    bool error = false;
+    const int64_t start = input.Tell();
+    const GIFInfoFunction onInfo = [&](const ImageFileInfo& info) {
+        if (first) {
+            first = false;
+            width_ = info.width;
+            height_ = info.height;
+            pixelFormat_ = info.pixelFormat;
+            const int64_t rowBytes = int64_t{width_} * 4;
+            int64_t rows = rowBytes > 0 ? budget_ / rowBytes : height_;
+            if (rows > height_) rows = height_;
+            if (rows < 1) rows = 1;
+            bandHeight_ = static_cast<int32_t>(rows);
+            band_.reset(new (std::nothrow) uint8_t[static_cast<size_t>(rowBytes * rows > 0 ? rowBytes * rows : 1)]);
+            if (!band_ || !writer_.Init(*output_, width_, height_, pixelFormat_, fast_, 0)) {
+                error = true;
+                return false;
+            }
+        }
+        bandStart_ = rowsWritten_;
+        bandEnd_ = std::min(height_, bandStart_ + bandHeight_);
+        rowsReceived_ = 0;
+        return true;
+    };
+    const GIFRowFunction onRow = [&](int row, const uint8_t* rgba) {
+        if (row < bandStart_ || row >= bandEnd_) return true;
+        std::memcpy(band_.get() + int64_t{row - bandStart_} * width_ * 4, rgba, static_cast<size_t>(width_) * 4);
+        ++rowsReceived_;
+        return rowsReceived_ < bandEnd_ - bandStart_;
+    };
+    for (;;) {
+        if (input.Seek(start) != start) return false;
+        error = false;
+        ++decodePasses;
+        const bool ok = DecodeGIF(input, onInfo, onRow);
+        if (!ok || error) return false;
+        if (first) return false;  // no frame at all: nothing to write
+        for (int32_t r = 0; r < rowsReceived_; ++r) {
+            if (!PNG::WriteImageRow(writer_, band_.get() + int64_t{r} * width_ * 4)) return false;
+        }
+        rowsWritten_ += rowsReceived_;
+        if (rowsWritten_ >= height_) return true;
+        if (rowsReceived_ == 0) return false;  // the frame ended early: no progress is possible
+    }
+}
+
+}  // namespace lorimo::image
