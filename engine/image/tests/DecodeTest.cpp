@@ -25,6 +25,8 @@ struct DecodeCase {
     int tolerance = 0;  // JPEG is lossy
 };
 
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+
 // Decodes the whole file with the format's decoder (reading through the memory reader).
 bool DecodeWhole(const DecodeCase& c, ImageAllocPadding padding, ImageFile& file) {
     MemoryReader reader(c.bytes.data(), static_cast<int64_t>(c.bytes.size()));
@@ -265,9 +267,10 @@ TEST_P(DecodeTable, ReportsInfoAndExactPixelsForEveryPadding) {
 
 // Rows delivered one by one through a reader that behaves like a file (short reads, no direct
 // memory) are the rows of the whole decode; interlaced files report their info and no row.
-TEST_P(DecodeTable, ProgressiveRowsMatchWholeDecode) {
+class ProgressiveTable : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(ProgressiveTable, RowsMatchWholeDecode) {
     const DecodeCase& c = GetParam();
-    if (c.format == ImageFileFormat::TGA) GTEST_SKIP() << "TGA has no progressive reading";
     ImageFile whole;
     ASSERT_TRUE(DecodeWhole(c, ImageAllocPadding::None, whole));
 
@@ -309,8 +312,17 @@ TEST_P(DecodeTable, ProgressiveRowsMatchWholeDecode) {
         ASSERT_EQ(0, std::memcmp(rows[y].data(), whole.data->Row(y), c.width * 4)) << "row " << y;
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, DecodeTable, ::testing::ValuesIn(MakeCases()),
-                         [](const ::testing::TestParamInfo<DecodeCase>& info) { return info.param.name; });
+std::vector<DecodeCase> ProgressiveCases() {
+    std::vector<DecodeCase> cases;
+    for (auto& c : MakeCases())
+        if (c.format != ImageFileFormat::TGA) cases.push_back(std::move(c));  // TGA has no row reading
+    return cases;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<DecodeCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Formats, DecodeTable, ::testing::ValuesIn(MakeCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Formats, ProgressiveTable, ::testing::ValuesIn(ProgressiveCases()), CaseName);
 
 }  // namespace
 }  // namespace lorimo::image::test
