@@ -286,7 +286,8 @@ namespace {
 // "%f" of one component, always with a decimal point whatever the locale.
 void WriteFixed(std::ostream& os, float v) {
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), std::chars_format::fixed, 6);
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), std::chars_format::fixed, 6);
     if (res.ec == std::errc()) {
         os.write(buf, res.ptr - buf);
     } else {

@@ -83,7 +83,9 @@ struct Color24 {
     constexpr Color24() = default;
     constexpr Color24(uint8_t red, uint8_t green, uint8_t blue) : r(red), g(green), b(blue) {}
     // Bits above 23 are ignored.
-    static constexpr Color24 FromInt(uint32_t v) { return Color24(uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16)); }
+    static constexpr Color24 FromInt(uint32_t v) {
+        return Color24(uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16));
+    }
     constexpr uint32_t ToInt() const { return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16; }
 
     // Exchanges the first and the third byte: turns the carrying integer of a Color24 into

@@ -106,7 +106,8 @@ bool Decompress(const uint8_t* data, uint64_t size, std::vector<uint8_t>& out) {
         out.insert(out.end(), buffer, buffer + produced);
     } while (status == Z_OK);
 
-    const std::string failure = status == Z_STREAM_END ? std::string() : StatusText("decompression", status, stream);
+    const std::string failure =
+        status == Z_STREAM_END ? std::string() : StatusText("decompression", status, stream);
     inflateEnd(&stream);
     if (status != Z_STREAM_END) {
         LogFormat(LOG_ERROR, "zlib::Decompress: %s", failure);

@@ -80,7 +80,8 @@ TEST(Zlib, DecompressFailures) {
         {"truncated", std::vector<uint8_t>(packed.begin(), packed.begin() + packed.size() / 2),
          "4 zlib::Decompress: Exception during zlib decompression: (-5) "},
         {"empty", {}, "4 zlib::Decompress: Exception during zlib decompression: (-5) "},
-        {"bad header", corrupt, "4 zlib::Decompress: Exception during zlib decompression: (-3) incorrect header check"},
+        {"bad header", corrupt,
+         "4 zlib::Decompress: Exception during zlib decompression: (-3) incorrect header check"},
     };
     for (const Case& c : cases) {
         LogCapture capture;
