@@ -17,8 +17,14 @@
 
 namespace lorimo {
 
+class Path;
+
 // The process-wide configuration value; null until something is read into it.
 Json::Value& GetEngineConfig();
+
+// Reads and parses the whole file into config. False (with one ERROR line) when the file does not
+// exist, cannot be read or does not parse. The text ends at its first zero byte.
+bool ReadConfigFile(Json::Value& config, const Path& path);
 
 // Parses text (comments allowed, any root) into config. False and one ERROR line when it does not
 // parse; config then holds whatever the parser left in it.

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "foundation/JsonSchema.h"
 #include "foundation/Log.h"
+#include "foundation/Path.h"
 
 using namespace lorimo;
 
@@ -188,7 +191,8 @@ TEST(JsonSchema, MatchesAndReportsTheFirstFailingRow) {
     const Case cases[] = {
         {R"({"name": "a", "count": 3, "other": []})", true, nullptr},
         {R"({"name": "a"})", false, "4 MatchObjectSchema: failed to match field: count (missing key)"},
-        {R"({"name": [], "count": "x"})", false, "4 MatchObjectSchema: failed to match field: name (invalid key)"},
+        {R"({"name": [], "count": "x"})", false,
+         "4 MatchObjectSchema: failed to match field: name (invalid key)"},
         // A number converts to string and null to every type.
         {R"({"name": 12, "count": null})", true, nullptr},
         {R"({"name": true, "count": 2.0})", true, nullptr},
@@ -231,4 +235,55 @@ TEST(JsonSchema, ContainerAndNullRows) {
 
     static const SchemaField kEmpty[] = {{nullptr, Json::nullValue}};
     EXPECT_TRUE(MatchObjectSchema(Json::Value(5), kEmpty));
+}
+
+class ConfigFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/lorimo-config-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    Path Write(const std::string& name, const std::string& content) {
+        std::ofstream(dir_ + "/" + name, std::ios::binary) << content;
+        return Path(PathLocation::NONE, dir_ + "/" + name);
+    }
+    std::string dir_;
+};
+
+TEST_F(ConfigFileTest, ReadsFilesWithComments) {
+    LogCapture capture;
+    Json::Value config;
+    ASSERT_TRUE(
+        ReadConfigFile(config, Write("c.json",
+                                     "{\n  \"core.engine.job_system.number_of_workers\": 3, // workers\n"
+                                     "  \"core.engine.request_dedicated_gpu\": true\n}\n")));
+    EXPECT_EQ(GetJsonMember<int32_t>(config, "core.engine.job_system.number_of_workers"), 3);
+    EXPECT_EQ(GetJsonMember<bool>(config, "core.engine.request_dedicated_gpu"), true);
+
+    // The text ends at its first zero byte.
+    Json::Value cut;
+    ASSERT_TRUE(ReadConfigFile(cut, Write("z.json", std::string("{\"a\": 1}\0garbage", 16))));
+    EXPECT_EQ(GetJsonMember<int32_t>(cut, "a"), 1);
+    EXPECT_TRUE(g_log.empty());
+}
+
+TEST_F(ConfigFileTest, ReportsMissingUnreadableAndBrokenFiles) {
+    LogCapture capture;
+    Json::Value config(Json::objectValue);
+    config["kept"] = 1;
+    const Path missing(PathLocation::NONE, dir_ + "/none.json");
+    EXPECT_FALSE(ReadConfigFile(config, missing));
+    ASSERT_EQ(g_log.size(), 1u);
+    EXPECT_EQ(g_log[0], "4 Config file doesn't exist (" + dir_ + "/none.json)");
+    EXPECT_EQ(GetJsonMember<int32_t>(config, "kept"), 1);
+
+    g_log.clear();
+    EXPECT_FALSE(ReadConfigFile(config, Write("bad.json", "{\"a\": ")));
+    ASSERT_EQ(g_log.size(), 1u);
+    EXPECT_EQ(g_log[0], "4 Config file parsing failed");
 }
