@@ -1,0 +1,155 @@
+#pragma once
+// The reflection surface shared by every generated model type: field descriptors, name-sorted
+// tables and their lookup, kept extra fields, and the bases of enumerations and sums.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/document/XValue.h"
+
+namespace lorimo::tinyldom2 {
+
+// One field of a type. `index` is the field's position in its type's `fields()` table.
+struct FieldDescriptor {
+    const char* name;
+    bool required;
+    bool extension;
+    int32_t index;
+};
+
+// One named value of an enumeration, or one constructor of a sum (`value` is then its kind).
+struct EnumEntry {
+    const char* name;
+    int32_t value;
+    bool extension;
+};
+
+// Names compare as strcmp does: byte by byte as unsigned values, a prefix first.
+template <class Entry>
+std::vector<Entry> sortedByName(const std::vector<Entry>& table)
+{
+    std::vector<Entry> sorted = table;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const Entry& a, const Entry& b) { return std::strcmp(a.name, b.name) < 0; });
+    return sorted;
+}
+
+// Binary search in a name-sorted table; null when no entry has exactly this name.
+template <class Entry>
+const Entry* findEntryByName(const std::vector<Entry>& sortedTable, const char* name)
+{
+    auto it = std::lower_bound(sortedTable.begin(), sortedTable.end(), name,
+                               [](const Entry& e, const char* n) { return std::strcmp(e.name, n) < 0; });
+    if (it == sortedTable.end() || std::strcmp(it->name, name) != 0)
+        return nullptr;
+    return &*it;
+}
+
+// Pushes one descriptor; its index is its position in the list.
+inline void appendField(std::vector<FieldDescriptor>& list, const char* name, bool required, bool extension)
+{
+    list.push_back({name, required, extension, static_cast<int32_t>(list.size())});
+}
+
+// Builds a type's field table from its appendFields operation.
+inline std::vector<FieldDescriptor> makeFieldList(void (*appendFields)(std::vector<FieldDescriptor>&, bool))
+{
+    std::vector<FieldDescriptor> list;
+    appendFields(list, false);
+    return list;
+}
+
+// A field that the schema does not know, as the document gave it.
+using ExtraField = XField;
+
+// The first base of every record, constructor class and sum: the extra fields it keeps.
+class FieldContainer {
+public:
+    FieldContainer() = default;
+    FieldContainer(FieldContainer&&) noexcept = default;
+    FieldContainer& operator=(FieldContainer&& other) noexcept
+    {
+        setExtraFields(std::move(other.extraFields_));
+        return *this;
+    }
+    ~FieldContainer() { release(); }
+
+    const std::vector<ExtraField>& extraFields() const { return extraFields_; }
+
+    // Releases the entries held (last first) and takes over `fields`, leaving it empty.
+    void setExtraFields(std::vector<ExtraField>&& fields)
+    {
+        release();
+        extraFields_ = std::move(fields);
+        fields.clear();
+    }
+
+private:
+    void release()
+    {
+        while (!extraFields_.empty())
+            extraFields_.pop_back();
+        extraFields_.shrink_to_fit();
+    }
+
+    std::vector<ExtraField> extraFields_;
+};
+
+// The data part of every sum base.
+class BasicSum : public FieldContainer {};
+
+// What an unknown constructor keeps besides its extra fields: the name the document used.
+class BasicUnknownConstructor {
+public:
+    explicit BasicUnknownConstructor(std::string constructorName) : constructorName_(std::move(constructorName)) {}
+    const std::string& constructorName() const { return constructorName_; }
+
+private:
+    std::string constructorName_;
+};
+
+// The value of an enumeration E: an entry of E's table, or an unknown text kept as read
+// (index == entry count). E provides `entries()` and `sortedEntries()`.
+template <class E>
+class EnumValue {
+public:
+    std::string rawText;
+    int32_t index = 0;
+
+    void fromString(const char* text)
+    {
+        const std::vector<EnumEntry>& sorted = E::sortedEntries();
+        if (const EnumEntry* entry = findEntryByName(sorted, text)) {
+            index = entry->value;
+            rawText.clear();
+        } else {
+            index = static_cast<int32_t>(sorted.size());
+            rawText = text;
+        }
+    }
+
+    // Looks up the characters before the first NUL.
+    void fromStdString(const std::string& text) { fromString(text.c_str()); }
+
+    const char* toString() const
+    {
+        const std::vector<EnumEntry>& table = E::entries();
+        if (index == static_cast<int32_t>(table.size()))
+            return rawText.c_str();
+        return table[index].name;
+    }
+
+    // 0 core, 1 extension, 2 unknown.
+    uint8_t extensionLevel() const
+    {
+        const std::vector<EnumEntry>& table = E::entries();
+        if (index == static_cast<int32_t>(table.size()))
+            return 2;
+        return table[index].extension ? 1 : 0;
+    }
+};
+
+}  // namespace lorimo::tinyldom2
