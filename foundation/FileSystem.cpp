@@ -1,5 +1,6 @@
 #include "foundation/FileSystem.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -120,6 +121,10 @@ int64_t FileSystemImpl::WriteFile(const Path& path, const void* data, uint64_t s
         LogFormat(LOG_ERROR, "Failed to open %s for writing\n", path);
         return -1;
     }
+    // The replacement keeps the permissions of the file it replaces (a private file stays private).
+    struct stat existing;
+    if (stat(full.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+        chmod(temporary.c_str(), existing.st_mode & 07777);
     const char* bytes = static_cast<const char*>(data);
     uint64_t done = 0;
     bool ok = true;

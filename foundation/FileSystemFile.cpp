@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +27,12 @@ std::unique_ptr<File> FileStd::Open(const std::string& path, FileMode mode) {
     if (!*fopenMode) return nullptr;
     FILE* f = std::fopen(path.c_str(), fopenMode);
     if (!f) return nullptr;
+    // A directory opens for reading on this system but is no file.
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        return nullptr;
+    }
     return std::make_unique<FileStd>(f);
 }
 

@@ -206,9 +206,20 @@ TEST_F(FileSystemTest, WriteAndReadWholeFiles) {
     EXPECT_EQ(size, 0);
     EXPECT_EQ(data[0], '\0');
 
+    // A replaced file keeps its permissions.
+    chmod((root_ + "/docs/deep/er/f.txt").c_str(), 0600);
+    EXPECT_EQ(fs_->WriteFile(file, "secret", 6), 6);
+    EXPECT_EQ(fs::status(root_ + "/docs/deep/er/f.txt").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    // A directory is not a file.
+    EXPECT_EQ(fs_->Open(Path(L::DOCUMENTS, "deep"), FS_READ), nullptr);
+    EXPECT_EQ(fs_->ReadFile(Path(L::DOCUMENTS, "deep"), &size), nullptr);
+    EXPECT_EQ(size, -1);
+
     EXPECT_EQ(fs_->WriteFile(file, nullptr, 3), -1);
     EXPECT_EQ(g_logLines, (std::vector<std::string>{"FileSystemImpl::WriteFile: NULL buffer"}));
-    EXPECT_EQ(fs_->GetFileSize(file), 2);
+    EXPECT_EQ(fs_->GetFileSize(file), 6);
     EXPECT_GT(fs_->GetModificationTime(file), 1600000000);
     EXPECT_EQ(fs_->GetFileSize(Path(L::DOCUMENTS, "missing")), -1);
     EXPECT_EQ(fs_->GetModificationTime(Path(L::DOCUMENTS, "missing")), -1);
