@@ -55,12 +55,12 @@ std::string LexicallyNormal(const std::string& path) {
         }
         out.push_back(std::move(part));
     }
-    std::string result = absolute ? "/" : "";
+    std::string result(absolute ? 1 : 0, '/');
     for (size_t i = 0; i < out.size(); ++i) {
         if (i > 0) result += '/';
         result += out[i];
     }
-    if (result.empty()) result = ".";
+    if (result.empty()) result.push_back('.');
     return result;
 }
 
