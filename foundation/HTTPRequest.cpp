@@ -3,6 +3,8 @@
 #include <cstring>
 #include <ostream>
 
+#include "foundation/Stream.h"
+
 namespace lorimo {
 
 namespace {
@@ -75,6 +77,47 @@ HTTPResponse::HTTPResponse(int32_t c, const void* data, uint32_t length) : code(
         const auto* bytes = static_cast<const uint8_t*>(data);
         body.assign(bytes, bytes + length);
     }
+}
+
+bool HTTPRequest::Write(Stream& stream) const {
+    stream.WriteString(url);
+    stream.WriteInt(method);
+    stream.WriteInt(static_cast<int32_t>(headers.size()));
+    for (const auto& [name, value] : headers) {
+        stream.WriteString(name);
+        stream.WriteString(value);
+    }
+    stream.WriteString(body);
+    return true;
+}
+
+bool HTTPRequest::Read(Stream& stream) {
+    // A string is an int32 count and that many bytes; a count beyond the remaining bytes means
+    // the data ended or is damaged, and nothing is allocated for it.
+    auto readString = [&stream](std::string& out) {
+        int32_t n = 0;
+        if (stream.ReadInt(n) != 4 || n < 0 || n > stream.GetSize() - stream.Tell()) return false;
+        std::string text(static_cast<size_t>(n), '\0');
+        if (n > 0 && stream.Read(text.data(), static_cast<uint32_t>(n)) != n) return false;
+        out = std::move(text);
+        return true;
+    };
+    std::string newUrl, newBody;
+    int32_t newMethod = 0, count = 0;
+    if (!readString(newUrl) || stream.ReadInt(newMethod) != 4 || stream.ReadInt(count) != 4 || count < 0) return false;
+    HTTPHeaders newHeaders;
+    // The count is not trusted for a reservation; reading stops at the first short read.
+    for (int32_t i = 0; i < count; ++i) {
+        std::string name, value;
+        if (!readString(name) || !readString(value)) return false;
+        newHeaders[std::move(name)] = std::move(value);
+    }
+    if (!readString(newBody)) return false;
+    url = std::move(newUrl);
+    method = newMethod;
+    headers = std::move(newHeaders);
+    body = std::move(newBody);
+    return true;
 }
 
 const char* GetHTTPMethodName(int32_t method) {

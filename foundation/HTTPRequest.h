@@ -43,7 +43,8 @@ struct HTTPRequest {
         if (&h != &headers) headers = h;
     }
 
-    // Stream form: url, method, header count, name/value pairs, body.
+    // Stream form: url, method, header count, name/value pairs, body. Read is false, and leaves
+    // the request unchanged, when the data ends early or holds an impossible length.
     bool Write(Stream& stream) const;
     bool Read(Stream& stream);
 };

@@ -4,6 +4,8 @@
 
 #include <sstream>
 
+#include "foundation/Stream.h"
+
 namespace lorimo {
 namespace {
 
@@ -119,6 +121,45 @@ TEST(Multipart, BodiesAsTable) {
         EXPECT_EQ(count, c.fields.size() + 2);
         EXPECT_NE(r.body.find(c.file), std::string::npos);
     }
+}
+
+TEST(HTTPValues, StreamRoundTripAndTruncatedData) {
+    HTTPRequest r("https://h/p?q=1", kHTTPMethodPost, {{"A", "1"}, {"B", ""}}, std::string("bo\0dy", 5));
+    MemoryStream out(64, MemoryStream::kDefaultGrowth);
+    EXPECT_TRUE(r.Write(out));
+    const int64_t size = out.GetSize();
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    out.Rewind();
+    ASSERT_EQ(out.Read(bytes.data(), static_cast<uint32_t>(size)), size);
+    // url: 4 + 15, method 4, count 4, two headers (4+1 + 4+1, 4+1 + 4+0), body 4 + 5
+    EXPECT_EQ(size, 19 + 4 + 4 + 10 + 9 + 9);
+
+    MemoryStream in(bytes.data(), size);
+    HTTPRequest back;
+    EXPECT_TRUE(back.Read(in));
+    EXPECT_EQ(back.url, r.url);
+    EXPECT_EQ(back.method, r.method);
+    EXPECT_EQ(back.headers, r.headers);
+    EXPECT_EQ(back.body, r.body);
+
+    // Every truncation is reported and leaves the request as it was.
+    for (int64_t cut = 0; cut < size; ++cut) {
+        MemoryStream part(bytes.data(), cut);
+        HTTPRequest kept("keep", 0, {}, "b");
+        EXPECT_FALSE(kept.Read(part)) << cut;
+        EXPECT_EQ(kept.url, "keep");
+        EXPECT_EQ(kept.body, "b");
+    }
+    // A header count far beyond the data is not trusted.
+    MemoryStream huge(64, MemoryStream::kDefaultGrowth);
+    huge.WriteString("u");
+    huge.WriteInt(0);
+    huge.WriteInt(0x7fffffff);
+    std::vector<uint8_t> hb(static_cast<size_t>(huge.GetSize()));
+    huge.Rewind();
+    huge.Read(hb.data(), static_cast<uint32_t>(hb.size()));
+    MemoryStream hin(hb.data(), static_cast<int64_t>(hb.size()));
+    EXPECT_FALSE(back.Read(hin));
 }
 
 TEST(Multipart, KeepsCallersContentType) {
