@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "engine/image/StreamIO.h"
 #include "foundation/Log.h"
 
 namespace lorimo::image {
@@ -216,6 +217,12 @@ bool GIFDeinterlacer::Run(ByteReader& input, ByteWriter& output, int64_t budget,
     // The file is ended on every way out, as the writer's destructor would.
     if (writer_.IsOpen() && !PNG::WriteImageFinish(writer_)) result = false;
     return result;
+}
+
+bool GIFDeinterlacer::Run(Stream& input, Stream& output, int64_t budget, bool fast) {
+    StreamReader reader(input);
+    StreamWriter writer(output);
+    return Run(reader, writer, budget, fast);
 }
 
 bool GIFDeinterlacer::RunBands(ByteReader& input, ByteWriter& output, int64_t budget, bool fast) {

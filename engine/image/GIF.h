@@ -56,6 +56,7 @@ bool ProgressiveLoad(ByteReader& reader, ImageLoaderCallbacks& callbacks);
 class GIFDeinterlacer {
 public:
     bool Run(ByteReader& input, ByteWriter& output, int64_t budget, bool fast);
+    bool Run(Stream& input, Stream& output, int64_t budget, bool fast);
 
     int decodePasses = 0;  // how many times the input was decoded
 

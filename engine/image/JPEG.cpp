@@ -10,6 +10,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "foundation/FileSystem.h"
 #include "foundation/Log.h"
 
 // libjpeg reports errors through error_exit, which jumps back to the return point armed by the
@@ -445,6 +446,14 @@ EncodeResult EncodeImage(int32_t width, int32_t height, int32_t stride, const ui
     if (!ok) result.bytes.clear();
     result.failed = !ok;
     return result;
+}
+
+bool WriteImageFile(const Path& path, int32_t width, int32_t height, int32_t stride, const uint8_t* pixels,
+                    int quality) {
+    const EncodeResult encoded = EncodeImage(width, height, stride, pixels, quality);
+    if (encoded.failed) return false;
+    const auto size = static_cast<int64_t>(encoded.bytes.size());
+    return GetFileSystem().WriteFile(path, encoded.bytes.data(), static_cast<uint64_t>(size)) == size;
 }
 
 }  // namespace JPEG

@@ -11,6 +11,11 @@
 #include "engine/image/ImageData.h"
 #include "engine/image/ImageLoaderCallbacks.h"
 
+namespace lorimo {
+class Path;
+class Stream;
+}  // namespace lorimo
+
 namespace lorimo::image {
 
 // 2 × 2 matrix, first row then second row.
@@ -53,6 +58,9 @@ struct EncodeResult {
 };
 // Encodes RGB (alpha dropped) at the given quality.
 EncodeResult EncodeImage(int32_t width, int32_t height, int32_t stride, const uint8_t* pixels, int quality);
+// Encodes, then writes the file through the file system; false unless every byte landed.
+bool WriteImageFile(const Path& path, int32_t width, int32_t height, int32_t stride, const uint8_t* pixels,
+                    int quality);
 
 }  // namespace JPEG
 }  // namespace lorimo::image

@@ -7,7 +7,10 @@
 #include <cstring>
 #include <new>
 
+#include "engine/image/StreamIO.h"
+#include "foundation/FileSystem.h"
 #include "foundation/Log.h"
+#include "foundation/Stream.h"
 
 // libpng reports errors by longjmp. Every function here that calls into libpng arms its own
 // return point first, so an error never jumps into a frame that has already returned. Frames
@@ -391,6 +394,26 @@ bool WriteImage(ByteWriter& out, int32_t width, int32_t height, int32_t stride, 
     return WriteImageFinish(writer);
 }
 
+bool Writer::Init(Stream& out, int32_t w, int32_t h, PixelFormat format, bool fast, int32_t flushInterval) {
+    if (IsOpen()) WriteImageFinish(*this);
+    streamOutput = std::make_unique<StreamWriter>(out);
+    return Init(*streamOutput, w, h, format, fast, flushInterval);
+}
+
+bool WriteImage(Stream& out, int32_t width, int32_t height, int32_t stride, const uint8_t* pixels, PixelFormat format,
+                bool fast) {
+    StreamWriter writer(out);
+    return WriteImage(writer, width, height, stride, pixels, format, fast);
+}
+
+bool WriteImageFile(const Path& path, int32_t width, int32_t height, int32_t stride, const uint8_t* pixels,
+                    PixelFormat format, bool fast) {
+    const EncodeResult encoded = EncodeImage(width, height, stride, pixels, format, fast);
+    if (encoded.failed) return false;
+    const auto size = static_cast<int64_t>(encoded.bytes.size());
+    return GetFileSystem().WriteFile(path, encoded.bytes.data(), static_cast<uint64_t>(size)) == size;
+}
+
 EncodeResult EncodeImage(int32_t width, int32_t height, int32_t stride, const uint8_t* pixels,
                          PixelFormat format, bool fast) {
     EncodeResult result;
@@ -519,6 +542,12 @@ bool DeinterlacePNG(ByteReader& input, ByteWriter& output, int64_t budget, bool 
     }
     if (s.writer.IsOpen() && !PNG::WriteImageFinish(s.writer)) ok = false;
     return ok;
+}
+
+bool DeinterlacePNG(Stream& input, Stream& output, int64_t budget, bool fast) {
+    StreamReader reader(input);
+    StreamWriter writer(output);
+    return DeinterlacePNG(reader, writer, budget, fast);
 }
 
 }  // namespace lorimo::image

@@ -10,6 +10,11 @@
 #include "engine/image/ByteIO.h"
 #include "engine/image/ImageData.h"
 
+namespace lorimo {
+class Path;
+class Stream;
+}  // namespace lorimo
+
 struct png_struct_def;
 struct png_info_def;
 
@@ -45,6 +50,7 @@ struct Writer {
     int32_t height = 0;
     PixelFormat pixelFormat = PixelFormat::RGBA;
     std::unique_ptr<uint8_t[]> rowBuffer;  // width × 2 bytes, for Gray and GrayAlpha only
+    std::unique_ptr<ByteWriter> streamOutput;  // the adapter when writing to a Stream
 
     Writer() = default;
     Writer(const Writer&) = delete;
@@ -54,6 +60,7 @@ struct Writer {
     bool IsOpen() const { return png != nullptr; }
     bool Init(ByteWriter& out, int32_t width, int32_t height, PixelFormat format, bool fast,
               int32_t flushInterval);
+    bool Init(Stream& out, int32_t width, int32_t height, PixelFormat format, bool fast, int32_t flushInterval);
     bool Flush();
 };
 
@@ -69,6 +76,12 @@ bool WriteImageFinish(Writer& writer);
 bool WriteImage(ByteWriter& out, int32_t width, int32_t height, int32_t stride, const uint8_t* pixels,
                 PixelFormat format, bool fast);
 
+bool WriteImage(Stream& out, int32_t width, int32_t height, int32_t stride, const uint8_t* pixels,
+                PixelFormat format, bool fast);
+// Encodes in memory, then writes the file through the file system; false unless every byte landed.
+bool WriteImageFile(const Path& path, int32_t width, int32_t height, int32_t stride, const uint8_t* pixels,
+                    PixelFormat format, bool fast);
+
 struct EncodeResult {
     bool failed = true;
     std::vector<uint8_t> bytes;
@@ -81,5 +94,6 @@ EncodeResult EncodeImage(int32_t width, int32_t height, int32_t stride, const ui
 // Rewrites an Adam7-interlaced PNG as a plain one, holding at most about budget bytes of pixels
 // at once (at least one row): the input is decoded once per band of rows.
 bool DeinterlacePNG(ByteReader& input, ByteWriter& output, int64_t budget, bool fast);
+bool DeinterlacePNG(Stream& input, Stream& output, int64_t budget, bool fast);
 
 }  // namespace lorimo::image

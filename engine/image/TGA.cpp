@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "foundation/FileSystem.h"
 #include "foundation/Log.h"
 
 namespace lorimo::image {
@@ -96,6 +97,16 @@ std::vector<uint8_t> EncodeImage(int32_t width, int32_t height, int32_t stride, 
         }
     }
     return out;
+}
+
+bool WriteImageFile(const Path& path, int32_t width, int32_t height, int32_t stride, const uint8_t* pixels) {
+    const std::vector<uint8_t> bytes = EncodeImage(width, height, stride, pixels);
+    if (bytes.empty()) {
+        LogFormat(LOG_ERROR, "TGA::WriteImageFile: a %d x %d image does not fit a TGA header", width, height);
+        return false;
+    }
+    const auto size = static_cast<int64_t>(bytes.size());
+    return GetFileSystem().WriteFile(path, bytes.data(), static_cast<uint64_t>(size)) == size;
 }
 
 }  // namespace TGA

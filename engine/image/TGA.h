@@ -8,6 +8,11 @@
 #include "engine/image/ByteIO.h"
 #include "engine/image/ImageData.h"
 
+namespace lorimo {
+class Path;
+class Stream;
+}  // namespace lorimo
+
 namespace lorimo::image {
 namespace TGA {
 
@@ -40,6 +45,7 @@ void FillInfo(const Header& header, ImageFileInfo& info);
 // An uncompressed 32-bit top-to-bottom TGA file of the pixels (width × height × 4 + 18 bytes).
 // Empty when the size cannot be stored in a TGA header.
 std::vector<uint8_t> EncodeImage(int32_t width, int32_t height, int32_t stride, const uint8_t* pixels);
+bool WriteImageFile(const Path& path, int32_t width, int32_t height, int32_t stride, const uint8_t* pixels);
 
 }  // namespace TGA
 
