@@ -188,6 +188,9 @@ public:
     ClipPlayer() = default;
     ClipPlayer(const ClipPlayer&) = delete;
     ClipPlayer& operator=(const ClipPlayer&) = delete;
+    // Owners hold their player by value and may move it, but never from inside its own Update.
+    ClipPlayer(ClipPlayer&&) = default;
+    ClipPlayer& operator=(ClipPlayer&&) = default;
 
     // Returns the clip's id (ids start at 1 and are never reused). It starts at the next Update.
     uint32_t AddClip(AnimationClip clip);
