@@ -54,7 +54,9 @@ void FileSystemImpl::Init(const FileSystemConfig& config) {
     roots_[static_cast<int>(PathLocation::DEFAULT)] = roots_[static_cast<int>(PathLocation::APPDATA)];
 }
 
-FileSystemConfig FileSystemImpl::GetConfig() { return config_; }
+FileSystemConfig FileSystemImpl::GetConfig() {
+    return config_;
+}
 
 Path FileSystemImpl::GetRoot(PathLocation location) {
     int index = static_cast<int>(location);
@@ -69,7 +71,9 @@ Path FileSystemImpl::ResolvePath(const Path& path) {
     return full;
 }
 
-std::string FileSystemImpl::GetFullPath(const Path& path) { return ResolvePath(path).GetString(); }
+std::string FileSystemImpl::GetFullPath(const Path& path) {
+    return ResolvePath(path).GetString();
+}
 
 std::unique_ptr<File> FileSystemImpl::Open(const Path& path, FileMode mode) {
     if (mode == FS_WRITE || mode == FS_APPEND) CreateParentDirectory(path);
@@ -156,7 +160,9 @@ std::vector<DirectoryEntry> FileSystemImpl::ListDirectory(const Path& path) {
     return backend_->ListDirectory(GetFullPath(path).c_str());
 }
 
-int64_t FileSystemImpl::GetFileSize(const Path& path) { return backend_->GetFileSize(GetFullPath(path).c_str()); }
+int64_t FileSystemImpl::GetFileSize(const Path& path) {
+    return backend_->GetFileSize(GetFullPath(path).c_str());
+}
 
 int64_t FileSystemImpl::GetModificationTime(const Path& path) {
     return backend_->GetModificationTime(GetFullPath(path).c_str());
@@ -181,11 +187,17 @@ bool FileSystemImpl::CreateDirectory(const Path& path) {
     return backend_->CreateDirectory(full.c_str());
 }
 
-bool FileSystemImpl::CreateParentDirectory(const Path& path) { return CreateDirectory(path.GetParent()); }
+bool FileSystemImpl::CreateParentDirectory(const Path& path) {
+    return CreateDirectory(path.GetParent());
+}
 
-bool FileSystemImpl::Exists(const Path& path) { return backend_->Exists(GetFullPath(path).c_str()); }
+bool FileSystemImpl::Exists(const Path& path) {
+    return backend_->Exists(GetFullPath(path).c_str());
+}
 
-bool FileSystemImpl::Delete(const Path& path) { return backend_->Delete(GetFullPath(path).c_str()); }
+bool FileSystemImpl::Delete(const Path& path) {
+    return backend_->Delete(GetFullPath(path).c_str());
+}
 
 bool FileSystemImpl::Copy(const Path& from, const Path& to) {
     return backend_->Copy(GetFullPath(from).c_str(), GetFullPath(to).c_str());
@@ -217,7 +229,9 @@ FileSystemImpl& Instance() {
 
 }  // namespace
 
-FileSystem& GetFileSystem() { return Instance(); }
+FileSystem& GetFileSystem() {
+    return Instance();
+}
 
 FileSystemConfig GetDefaultFileSystemConfig() {
     IFileSystemBackend& b = Instance().Backend();

@@ -21,7 +21,8 @@ public:
     virtual std::string GetTemporaryDirectory() = 0;
     virtual std::string GetHomeDirectory() = 0;
     virtual std::unique_ptr<File> OpenFile(const char* path, FileMode mode) = 0;
-    virtual std::unique_ptr<File> OpenResourceFile(const char* relativePath, const char* fullPath, FileMode mode) = 0;
+    virtual std::unique_ptr<File> OpenResourceFile(const char* relativePath, const char* fullPath,
+                                                   FileMode mode) = 0;
     virtual bool Exists(const char* path) = 0;
     // True also when the path exists already.
     virtual bool CreateDirectory(const char* path) = 0;

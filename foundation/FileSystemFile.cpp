@@ -11,9 +11,12 @@ namespace lorimo {
 
 std::ostream& operator<<(std::ostream& os, FileMode mode) {
     switch (mode) {
-        case FS_READ: return os << "FS_READ";
-        case FS_WRITE: return os << "FS_WRITE";
-        case FS_APPEND: return os << "FS_APPEND";
+        case FS_READ:
+            return os << "FS_READ";
+        case FS_WRITE:
+            return os << "FS_WRITE";
+        case FS_APPEND:
+            return os << "FS_APPEND";
     }
     return os << "FS_UNKNOWN";
 }
@@ -23,7 +26,10 @@ FileStd::~FileStd() {
 }
 
 std::unique_ptr<File> FileStd::Open(const std::string& path, FileMode mode) {
-    const char* fopenMode = mode == FS_READ ? "rb" : mode == FS_WRITE ? "w+b" : mode == FS_APPEND ? "a+b" : "";
+    const char* fopenMode = mode == FS_READ     ? "rb"
+                            : mode == FS_WRITE  ? "w+b"
+                            : mode == FS_APPEND ? "a+b"
+                                                : "";
     if (!*fopenMode) return nullptr;
     FILE* f = std::fopen(path.c_str(), fopenMode);
     if (!f) return nullptr;
@@ -54,16 +60,22 @@ int64_t FileStd::GetSize() {
     return size;
 }
 
-int64_t FileStd::Tell() { return ftello(file_); }
+int64_t FileStd::Tell() {
+    return ftello(file_);
+}
 
 int64_t FileStd::Seek(int64_t offset, int32_t origin) {
     fseeko(file_, offset, origin);
     return Tell();
 }
 
-void FileStd::Flush() { std::fflush(file_); }
+void FileStd::Flush() {
+    std::fflush(file_);
+}
 
-bool FileStd::Sync() { return std::fflush(file_) == 0 && fsync(fileno(file_)) == 0; }
+bool FileStd::Sync() {
+    return std::fflush(file_) == 0 && fsync(fileno(file_)) == 0;
+}
 
 MemoryFile::MemoryFile(std::vector<uint8_t>* bytes, FileMode mode) : bytes_(bytes), mode_(mode) {
     if (mode == FS_WRITE) bytes_->clear();
@@ -88,9 +100,13 @@ int32_t MemoryFile::Write(const void* data, int32_t size) {
     return size;
 }
 
-int64_t MemoryFile::GetSize() { return static_cast<int64_t>(bytes_->size()); }
+int64_t MemoryFile::GetSize() {
+    return static_cast<int64_t>(bytes_->size());
+}
 
-int64_t MemoryFile::Tell() { return position_; }
+int64_t MemoryFile::Tell() {
+    return position_;
+}
 
 int64_t MemoryFile::Seek(int64_t offset, int32_t origin) {
     int64_t size = GetSize();

@@ -1,12 +1,12 @@
 #include "foundation/FormatString.h"
 
+#include <locale.h>
 #include <charconv>
 #include <climits>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <locale.h>
 #include <locale>
 #include <sstream>
 
@@ -76,7 +76,9 @@ std::string FloatText(double magnitude, char conversion, bool showPoint, int pre
 
 }  // namespace
 
-void FormatWriter::WritePadded(std::string_view text) { Emit(*this, {}, text); }
+void FormatWriter::WritePadded(std::string_view text) {
+    Emit(*this, {}, text);
+}
 
 void FormatWriter::WriteTruncated(std::string_view text) {
     out.append(text.substr(0, truncate < 0 ? text.size() : static_cast<size_t>(truncate)));
@@ -105,7 +107,9 @@ void WriteInteger(FormatWriter& w, bool isSigned, bool negative, uint64_t magnit
 
 }  // namespace
 
-void FormatWriter::WriteUnsigned(uint64_t v) { WriteInteger(*this, false, false, v, v); }
+void FormatWriter::WriteUnsigned(uint64_t v) {
+    WriteInteger(*this, false, false, v, v);
+}
 
 void FormatWriter::WriteSigned(int64_t v, int bits) {
     uint64_t raw = static_cast<uint64_t>(v);
@@ -132,7 +136,9 @@ void FormatWriter::WriteBool(bool v) {
         WriteSigned(v ? 1 : 0);
 }
 
-void FormatWriter::WriteChar(char c) { WritePadded(std::string_view(&c, 1)); }
+void FormatWriter::WriteChar(char c) {
+    WritePadded(std::string_view(&c, 1));
+}
 
 void FormatWriter::WritePointer(const void* p) {
     std::string digits = Digits(reinterpret_cast<uintptr_t>(p), Base::Hex, false);
@@ -185,7 +191,9 @@ void PrintString(FormatWriter& w, const void* p) {
     PrintStringView(w, &s);
 }
 
-void PrintOwnText(FormatWriter& w, const std::string& text) { PrintString(w, &text); }
+void PrintOwnText(FormatWriter& w, const std::string& text) {
+    PrintString(w, &text);
+}
 
 void PrintBool(FormatWriter& w, const void* p) {
     bool v = *static_cast<const bool*>(p);
@@ -208,7 +216,10 @@ void PrintUnsigned(FormatWriter& w, uint64_t v) {
 
 void PrintDouble(FormatWriter& w, double v) {
     if (w.letter == 'c') {
-        int64_t whole = std::isnan(v) ? 0 : v >= 9.2e18 ? INT64_MAX : v <= -9.2e18 ? INT64_MIN : static_cast<int64_t>(v);
+        int64_t whole = std::isnan(v)  ? 0
+                        : v >= 9.2e18  ? INT64_MAX
+                        : v <= -9.2e18 ? INT64_MIN
+                                       : static_cast<int64_t>(v);
         return w.WriteChar(static_cast<char>(whole));
     }
     if (w.truncate >= 0) {
@@ -221,7 +232,12 @@ void PrintDouble(FormatWriter& w, double v) {
 
 void PrintCharacter(FormatWriter& w, int value, char c) {
     switch (w.letter) {
-        case 'd': case 'i': case 'u': case 'o': case 'x': case 'X':
+        case 'd':
+        case 'i':
+        case 'u':
+        case 'o':
+        case 'x':
+        case 'X':
             w.WriteSigned(value, 32);
             break;
         default:
@@ -229,7 +245,9 @@ void PrintCharacter(FormatWriter& w, int value, char c) {
     }
 }
 
-void PrintPointer(FormatWriter& w, const void* p) { w.WritePointer(p); }
+void PrintPointer(FormatWriter& w, const void* p) {
+    w.WritePointer(p);
+}
 
 }  // namespace format_detail
 
@@ -339,19 +357,46 @@ std::string FormatStringArgs(const char* format, const FormatArgument* args, int
         char c = *f;
         bool integer = false;
         switch (c) {
-            case 'd': case 'i': case 'u': w.state.base = Base::Dec; integer = true; break;
-            case 'o': w.state.base = Base::Oct; integer = true; break;
-            case 'x': case 'p': w.state.base = Base::Hex; integer = true; break;
-            case 'X': w.state.base = Base::Hex; w.state.upper = true; integer = true; break;
-            case 'e': w.state.floatStyle = FloatStyle::Scientific; w.state.base = Base::Dec; break;
+            case 'd':
+            case 'i':
+            case 'u':
+                w.state.base = Base::Dec;
+                integer = true;
+                break;
+            case 'o':
+                w.state.base = Base::Oct;
+                integer = true;
+                break;
+            case 'x':
+            case 'p':
+                w.state.base = Base::Hex;
+                integer = true;
+                break;
+            case 'X':
+                w.state.base = Base::Hex;
+                w.state.upper = true;
+                integer = true;
+                break;
+            case 'e':
+                w.state.floatStyle = FloatStyle::Scientific;
+                w.state.base = Base::Dec;
+                break;
             case 'E':
                 w.state.floatStyle = FloatStyle::Scientific;
                 w.state.base = Base::Dec;
                 w.state.upper = true;
                 break;
-            case 'f': w.state.floatStyle = FloatStyle::Fixed; break;
-            case 'F': w.state.floatStyle = FloatStyle::Fixed; w.state.upper = true; break;
-            case 'g': w.state.floatStyle = FloatStyle::General; w.state.base = Base::Dec; break;
+            case 'f':
+                w.state.floatStyle = FloatStyle::Fixed;
+                break;
+            case 'F':
+                w.state.floatStyle = FloatStyle::Fixed;
+                w.state.upper = true;
+                break;
+            case 'g':
+                w.state.floatStyle = FloatStyle::General;
+                w.state.base = Base::Dec;
+                break;
             case 'G':
                 w.state.floatStyle = FloatStyle::General;
                 w.state.base = Base::Dec;
@@ -361,7 +406,8 @@ std::string FormatStringArgs(const char* format, const FormatArgument* args, int
                 w.state.boolWords = true;
                 if (w.state.precisionSet) w.truncate = w.state.precision;  // negative: none
                 break;
-            default: break;
+            default:
+                break;
         }
         if (integer && w.state.precisionSet && !widthSet) {
             w.state.width = w.state.precision + (plusGiven ? 1 : 0);

@@ -39,8 +39,8 @@ public:
 
     std::string out;
     State state;
-    char letter = 0;     // conversion letter of the current specification (0: none)
-    int truncate = -1;   // truncation length ("s" with a precision), -1 when none
+    char letter = 0;    // conversion letter of the current specification (0: none)
+    int truncate = -1;  // truncation length ("s" with a precision), -1 when none
 
     // Writes text padded to the width by the alignment and fill.
     void WritePadded(std::string_view text);
@@ -111,7 +111,9 @@ concept HasFormatText = requires(const T& v) {
     { ToFormatText(v) } -> std::convertible_to<std::string>;
 };
 template <class T>
-concept HasStreamOutput = requires(std::ostream& os, const T& v) { os << v; };
+concept HasStreamOutput = requires(std::ostream& os, const T& v) {
+    os << v;
+};
 
 std::string StreamText(void (*write)(std::ostream&, const void*), const void* value);
 template <class T>
@@ -141,7 +143,9 @@ void PrintCharType(FormatWriter& w, const void* p) {
     T v = *static_cast<const T*>(p);
     PrintCharacter(w, static_cast<int>(v), static_cast<char>(v));
 }
-inline void PrintNull(FormatWriter& w, const void*) { PrintPointer(w, nullptr); }
+inline void PrintNull(FormatWriter& w, const void*) {
+    PrintPointer(w, nullptr);
+}
 inline void PrintCStringValue(FormatWriter& w, const void* p) {
     PrintCString(w, *static_cast<const char* const*>(p));
 }

@@ -108,11 +108,11 @@ IntrusiveListHook* ListHook(T* element, size_t hookOffset) {
 
 // Byte offset of a hook member, also for classes with virtual functions (which are not standard
 // layout; the compiler supports offsetof on them as long as there are no virtual bases).
-#define LORIMO_HOOK_OFFSET(Type, member)                                              \
-    ([]() -> size_t {                                                                 \
-        _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"") \
-        return offsetof(Type, member);                                               \
-        _Pragma("GCC diagnostic pop")                                                 \
+#define LORIMO_HOOK_OFFSET(Type, member)                                                            \
+    ([]() -> size_t {                                                                               \
+        _Pragma("GCC diagnostic push")                                                              \
+            _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"") return offsetof(Type, member); \
+        _Pragma("GCC diagnostic pop")                                                               \
     }())
 
 // A list shared between threads: every operation runs with the list's spin lock held. The list

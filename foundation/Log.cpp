@@ -34,8 +34,12 @@ void LogMessage(LogLevel level, const char* channel, const char* text) {
     Log(level, channel, std::string(text ? text : "(null)"));
 }
 
-void SetLogEnabled(bool enabled) { State().enabled = enabled; }
-void SetMinLogLevel(LogLevel level) { State().minLevel = level; }
+void SetLogEnabled(bool enabled) {
+    State().enabled = enabled;
+}
+void SetMinLogLevel(LogLevel level) {
+    State().minLevel = level;
+}
 
 void SetLogSink(LogSink sink) {
     auto& sinks = State().sinks;
@@ -43,7 +47,9 @@ void SetLogSink(LogSink sink) {
     sinks.push_back(sink);
 }
 
-void AddLogSink(LogSink sink) { State().sinks.push_back(sink); }
+void AddLogSink(LogSink sink) {
+    State().sinks.push_back(sink);
+}
 
 void StdoutLogSink(LogLevel level, const char* channel, const std::string& message) {
     std::printf("%s\t%s\t%s\n", kLevelText[level], channel, message.c_str());

@@ -7,8 +7,8 @@
 namespace lorimo {
 
 const char* GetPathLocationName(PathLocation location) {
-    static const char* const kNames[] = {"NONE",     "DEFAULT", "APPROOT",   "RESOURCES", "DOCUMENTS",
-                                         "APPDATA",  "CACHE",   "TEMPORARY", "WORKERFS"};
+    static const char* const kNames[] = {"NONE",    "DEFAULT", "APPROOT",   "RESOURCES", "DOCUMENTS",
+                                         "APPDATA", "CACHE",   "TEMPORARY", "WORKERFS"};
     int v = static_cast<int>(location);
     return v >= 0 && v < kPathLocationCount ? kNames[v] : "";
 }
@@ -53,7 +53,9 @@ std::string NormalizePath(const char* chars, size_t length) {
     return out;
 }
 
-std::string NormalizePath(const std::string& text) { return NormalizePath(text.data(), text.size()); }
+std::string NormalizePath(const std::string& text) {
+    return NormalizePath(text.data(), text.size());
+}
 
 bool IsRelativePath(const std::string& text) {
     if (text.empty()) return true;
@@ -66,7 +68,8 @@ bool IsRelativePath(const std::string& text) {
 Path::Path(PathLocation location, const char* text)
     : location_(location), text_(text ? NormalizePath(text, std::strlen(text)) : std::string()) {}
 
-Path::Path(PathLocation location, const std::string& text) : location_(location), text_(NormalizePath(text)) {}
+Path::Path(PathLocation location, const std::string& text)
+    : location_(location), text_(NormalizePath(text)) {}
 
 Path& Path::Assign(const char* chars, size_t length) {
     text_ = NormalizePath(chars, length);
@@ -116,7 +119,9 @@ Path& Path::Append(const std::string& component) {
     return *this;
 }
 
-Path& Path::Append(const char* component) { return Append(std::string(component ? component : "")); }
+Path& Path::Append(const char* component) {
+    return Append(std::string(component ? component : ""));
+}
 
 Path& Path::RemoveExtension() {
     size_t dot = text_.rfind('.');
@@ -163,7 +168,9 @@ size_t Path::Hash() const {
            static_cast<size_t>(static_cast<uint64_t>(static_cast<int64_t>(location_)));
 }
 
-std::ostream& operator<<(std::ostream& os, PathLocation location) { return os << GetPathLocationName(location); }
+std::ostream& operator<<(std::ostream& os, PathLocation location) {
+    return os << GetPathLocationName(location);
+}
 
 std::ostream& operator<<(std::ostream& os, const Path& path) {
     os << '$' << GetPathLocationName(path.GetLocation());

@@ -15,15 +15,15 @@ namespace lorimo {
 
 // Scoped so that its short names cannot collide with other enumerations of the namespace.
 enum class PathLocation : int32_t {
-    NONE = 0,       // no root: the text is used unchanged
-    DEFAULT = 1,    // the default root (application data unless set otherwise)
+    NONE = 0,     // no root: the text is used unchanged
+    DEFAULT = 1,  // the default root (application data unless set otherwise)
     APPROOT = 2,
     RESOURCES = 3,  // read-only resources
     DOCUMENTS = 4,
     APPDATA = 5,
     CACHE = 6,
     TEMPORARY = 7,
-    WORKERFS = 8,   // no root: relative to the working directory
+    WORKERFS = 8,  // no root: relative to the working directory
 };
 inline constexpr int kPathLocationCount = 9;
 
@@ -80,8 +80,12 @@ std::string NormalizePath(const std::string& text);
 int GetPathRootLength(const char* chars, size_t length);
 std::string GetPathRoot(const std::string& text);
 bool IsRelativePath(const std::string& text);
-inline bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
-inline char GetPathSeparator() { return '/'; }
+inline bool IsPathSeparator(char c) {
+    return c == '/' || c == '\\';
+}
+inline char GetPathSeparator() {
+    return '/';
+}
 
 }  // namespace lorimo
 

@@ -31,9 +31,9 @@ U Convert(U v, std::endian order) {
 }
 
 template <class T>
-using Bits = std::conditional_t<sizeof(T) == 1, uint8_t,
-                                std::conditional_t<sizeof(T) == 2, uint16_t,
-                                                   std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>>;
+using Bits = std::conditional_t<
+    sizeof(T) == 1, uint8_t,
+    std::conditional_t<sizeof(T) == 2, uint16_t, std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>>;
 
 // One Read of the value's bytes; the destination changes only when all of them arrived.
 template <class T>
@@ -53,7 +53,9 @@ int32_t WriteValue(Stream& s, T v, std::endian order) {
 constexpr auto LE = std::endian::little;
 constexpr auto BE = std::endian::big;
 
-int32_t ClampSize(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, INT32_MAX)); }
+int32_t ClampSize(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, 0, INT32_MAX));
+}
 
 }  // namespace
 
@@ -87,24 +89,60 @@ int64_t Stream::WriteStream(Stream& source, int32_t size) {
     return total;
 }
 
-int32_t Stream::ReadInt16LE(int16_t& v) { return ReadValue(*this, v, LE); }
-int32_t Stream::ReadUInt16LE(uint16_t& v) { return ReadValue(*this, v, LE); }
-int32_t Stream::ReadInt32LE(int32_t& v) { return ReadValue(*this, v, LE); }
-int32_t Stream::ReadUInt32LE(uint32_t& v) { return ReadValue(*this, v, LE); }
-int32_t Stream::ReadInt64LE(int64_t& v) { return ReadValue(*this, v, LE); }
-int32_t Stream::ReadUInt64LE(uint64_t& v) { return ReadValue(*this, v, LE); }
-int32_t Stream::ReadFloatLE(float& v) { return ReadValue(*this, v, LE); }
-int32_t Stream::ReadDoubleLE(double& v) { return ReadValue(*this, v, LE); }
-int32_t Stream::ReadInt16BE(int16_t& v) { return ReadValue(*this, v, BE); }
-int32_t Stream::ReadUInt16BE(uint16_t& v) { return ReadValue(*this, v, BE); }
-int32_t Stream::ReadInt32BE(int32_t& v) { return ReadValue(*this, v, BE); }
-int32_t Stream::ReadUInt32BE(uint32_t& v) { return ReadValue(*this, v, BE); }
-int32_t Stream::ReadInt64BE(int64_t& v) { return ReadValue(*this, v, BE); }
-int32_t Stream::ReadUInt64BE(uint64_t& v) { return ReadValue(*this, v, BE); }
-int32_t Stream::ReadFloatBE(float& v) { return ReadValue(*this, v, BE); }
-int32_t Stream::ReadDoubleBE(double& v) { return ReadValue(*this, v, BE); }
-int32_t Stream::ReadInt8(int8_t& v) { return ReadValue(*this, v, LE); }
-int32_t Stream::ReadUInt8(uint8_t& v) { return ReadValue(*this, v, LE); }
+int32_t Stream::ReadInt16LE(int16_t& v) {
+    return ReadValue(*this, v, LE);
+}
+int32_t Stream::ReadUInt16LE(uint16_t& v) {
+    return ReadValue(*this, v, LE);
+}
+int32_t Stream::ReadInt32LE(int32_t& v) {
+    return ReadValue(*this, v, LE);
+}
+int32_t Stream::ReadUInt32LE(uint32_t& v) {
+    return ReadValue(*this, v, LE);
+}
+int32_t Stream::ReadInt64LE(int64_t& v) {
+    return ReadValue(*this, v, LE);
+}
+int32_t Stream::ReadUInt64LE(uint64_t& v) {
+    return ReadValue(*this, v, LE);
+}
+int32_t Stream::ReadFloatLE(float& v) {
+    return ReadValue(*this, v, LE);
+}
+int32_t Stream::ReadDoubleLE(double& v) {
+    return ReadValue(*this, v, LE);
+}
+int32_t Stream::ReadInt16BE(int16_t& v) {
+    return ReadValue(*this, v, BE);
+}
+int32_t Stream::ReadUInt16BE(uint16_t& v) {
+    return ReadValue(*this, v, BE);
+}
+int32_t Stream::ReadInt32BE(int32_t& v) {
+    return ReadValue(*this, v, BE);
+}
+int32_t Stream::ReadUInt32BE(uint32_t& v) {
+    return ReadValue(*this, v, BE);
+}
+int32_t Stream::ReadInt64BE(int64_t& v) {
+    return ReadValue(*this, v, BE);
+}
+int32_t Stream::ReadUInt64BE(uint64_t& v) {
+    return ReadValue(*this, v, BE);
+}
+int32_t Stream::ReadFloatBE(float& v) {
+    return ReadValue(*this, v, BE);
+}
+int32_t Stream::ReadDoubleBE(double& v) {
+    return ReadValue(*this, v, BE);
+}
+int32_t Stream::ReadInt8(int8_t& v) {
+    return ReadValue(*this, v, LE);
+}
+int32_t Stream::ReadUInt8(uint8_t& v) {
+    return ReadValue(*this, v, LE);
+}
 
 int32_t Stream::ReadBool(bool& v) {
     uint8_t byte = 0;
@@ -113,10 +151,18 @@ int32_t Stream::ReadBool(bool& v) {
     return n;
 }
 
-int32_t Stream::ReadInt(int32_t& v) { return ReadInt32LE(v); }
-int32_t Stream::ReadUInt(uint32_t& v) { return ReadUInt32LE(v); }
-int32_t Stream::ReadFloat(float& v) { return ReadFloatLE(v); }
-int32_t Stream::ReadDouble(double& v) { return ReadDoubleLE(v); }
+int32_t Stream::ReadInt(int32_t& v) {
+    return ReadInt32LE(v);
+}
+int32_t Stream::ReadUInt(uint32_t& v) {
+    return ReadUInt32LE(v);
+}
+int32_t Stream::ReadFloat(float& v) {
+    return ReadFloatLE(v);
+}
+int32_t Stream::ReadDouble(double& v) {
+    return ReadDoubleLE(v);
+}
 
 int32_t Stream::ReadString(std::string& v) {
     int32_t n = -1;
@@ -129,29 +175,75 @@ int32_t Stream::ReadString(std::string& v) {
     return counted + got;
 }
 
-int32_t Stream::WriteInt16LE(int16_t v) { return WriteValue(*this, v, LE); }
-int32_t Stream::WriteUInt16LE(uint16_t v) { return WriteValue(*this, v, LE); }
-int32_t Stream::WriteInt32LE(int32_t v) { return WriteValue(*this, v, LE); }
-int32_t Stream::WriteUInt32LE(uint32_t v) { return WriteValue(*this, v, LE); }
-int32_t Stream::WriteInt64LE(int64_t v) { return WriteValue(*this, v, LE); }
-int32_t Stream::WriteUInt64LE(uint64_t v) { return WriteValue(*this, v, LE); }
-int32_t Stream::WriteFloatLE(float v) { return WriteValue(*this, v, LE); }
-int32_t Stream::WriteDoubleLE(double v) { return WriteValue(*this, v, LE); }
-int32_t Stream::WriteInt16BE(int16_t v) { return WriteValue(*this, v, BE); }
-int32_t Stream::WriteUInt16BE(uint16_t v) { return WriteValue(*this, v, BE); }
-int32_t Stream::WriteInt32BE(int32_t v) { return WriteValue(*this, v, BE); }
-int32_t Stream::WriteUInt32BE(uint32_t v) { return WriteValue(*this, v, BE); }
-int32_t Stream::WriteInt64BE(int64_t v) { return WriteValue(*this, v, BE); }
-int32_t Stream::WriteUInt64BE(uint64_t v) { return WriteValue(*this, v, BE); }
-int32_t Stream::WriteFloatBE(float v) { return WriteValue(*this, v, BE); }
-int32_t Stream::WriteDoubleBE(double v) { return WriteValue(*this, v, BE); }
-int32_t Stream::WriteInt8(int8_t v) { return WriteValue(*this, v, LE); }
-int32_t Stream::WriteUInt8(uint8_t v) { return WriteValue(*this, v, LE); }
-int32_t Stream::WriteBool(bool v) { return WriteInt8(v ? 1 : 0); }
-int32_t Stream::WriteInt(int32_t v) { return WriteInt32LE(v); }
-int32_t Stream::WriteUInt(uint32_t v) { return WriteUInt32LE(v); }
-int32_t Stream::WriteFloat(float v) { return WriteFloatLE(v); }
-int32_t Stream::WriteDouble(double v) { return WriteDoubleLE(v); }
+int32_t Stream::WriteInt16LE(int16_t v) {
+    return WriteValue(*this, v, LE);
+}
+int32_t Stream::WriteUInt16LE(uint16_t v) {
+    return WriteValue(*this, v, LE);
+}
+int32_t Stream::WriteInt32LE(int32_t v) {
+    return WriteValue(*this, v, LE);
+}
+int32_t Stream::WriteUInt32LE(uint32_t v) {
+    return WriteValue(*this, v, LE);
+}
+int32_t Stream::WriteInt64LE(int64_t v) {
+    return WriteValue(*this, v, LE);
+}
+int32_t Stream::WriteUInt64LE(uint64_t v) {
+    return WriteValue(*this, v, LE);
+}
+int32_t Stream::WriteFloatLE(float v) {
+    return WriteValue(*this, v, LE);
+}
+int32_t Stream::WriteDoubleLE(double v) {
+    return WriteValue(*this, v, LE);
+}
+int32_t Stream::WriteInt16BE(int16_t v) {
+    return WriteValue(*this, v, BE);
+}
+int32_t Stream::WriteUInt16BE(uint16_t v) {
+    return WriteValue(*this, v, BE);
+}
+int32_t Stream::WriteInt32BE(int32_t v) {
+    return WriteValue(*this, v, BE);
+}
+int32_t Stream::WriteUInt32BE(uint32_t v) {
+    return WriteValue(*this, v, BE);
+}
+int32_t Stream::WriteInt64BE(int64_t v) {
+    return WriteValue(*this, v, BE);
+}
+int32_t Stream::WriteUInt64BE(uint64_t v) {
+    return WriteValue(*this, v, BE);
+}
+int32_t Stream::WriteFloatBE(float v) {
+    return WriteValue(*this, v, BE);
+}
+int32_t Stream::WriteDoubleBE(double v) {
+    return WriteValue(*this, v, BE);
+}
+int32_t Stream::WriteInt8(int8_t v) {
+    return WriteValue(*this, v, LE);
+}
+int32_t Stream::WriteUInt8(uint8_t v) {
+    return WriteValue(*this, v, LE);
+}
+int32_t Stream::WriteBool(bool v) {
+    return WriteInt8(v ? 1 : 0);
+}
+int32_t Stream::WriteInt(int32_t v) {
+    return WriteInt32LE(v);
+}
+int32_t Stream::WriteUInt(uint32_t v) {
+    return WriteUInt32LE(v);
+}
+int32_t Stream::WriteFloat(float v) {
+    return WriteFloatLE(v);
+}
+int32_t Stream::WriteDouble(double v) {
+    return WriteDoubleLE(v);
+}
 
 int32_t Stream::WriteCString(const char* v) {
     const size_t n = v ? std::strlen(v) : 0;
@@ -172,7 +264,8 @@ int32_t Stream::WriteString(const std::string& v) {
 // FileStream ----------------------------------------------------------------------------------
 
 FileStream::FileStream(File* file, int32_t bufferSize)
-    : file_(file), bufferSize_(bufferSize > 0 ? bufferSize : 4096),
+    : file_(file),
+      bufferSize_(bufferSize > 0 ? bufferSize : 4096),
       buffer_(new uint8_t[static_cast<size_t>(bufferSize_)]()) {}
 
 FileStream::~FileStream() = default;
@@ -190,7 +283,8 @@ int32_t FileStream::Read(void* buffer, uint32_t size) {
             break;
         }
         int32_t k = static_cast<int32_t>(std::min<int64_t>(available_, want - copied));
-        std::memcpy(static_cast<uint8_t*>(buffer) + copied, buffer_.get() + bufferPosition_, static_cast<size_t>(k));
+        std::memcpy(static_cast<uint8_t*>(buffer) + copied, buffer_.get() + bufferPosition_,
+                    static_cast<size_t>(k));
         bufferPosition_ += k;
         available_ -= k;
         copied += k;
@@ -209,13 +303,19 @@ int32_t FileStream::Write(const void* data, uint32_t size) {
     return file_->Write(data, ClampSize(size));
 }
 
-int64_t FileStream::GetSize() { return file_->GetSize(); }
+int64_t FileStream::GetSize() {
+    return file_->GetSize();
+}
 
-int64_t FileStream::Tell() { return file_->Tell() - available_; }
+int64_t FileStream::Tell() {
+    return file_->Tell() - available_;
+}
 
 int64_t FileStream::Seek(int64_t offset, int32_t origin) {
     const int64_t cur = Tell();
-    const int64_t target = origin == SEEK_END ? GetSize() + offset : origin == SEEK_SET ? offset : cur + offset;
+    const int64_t target = origin == SEEK_END   ? GetSize() + offset
+                           : origin == SEEK_SET ? offset
+                                                : cur + offset;
     const int64_t delta = target - cur;
     if (-delta <= bufferPosition_ && delta <= available_) {
         bufferPosition_ += static_cast<int32_t>(delta);
@@ -230,16 +330,24 @@ int64_t FileStream::Seek(int64_t offset, int32_t origin) {
 // MemoryStream --------------------------------------------------------------------------------
 
 MemoryStream::MemoryStream(int64_t capacity, int64_t growthStep)
-    : capacity_(std::max<int64_t>(capacity, 0)), growth_(growthStep > 0 ? growthStep : kDefaultGrowth), owns_(true),
+    : capacity_(std::max<int64_t>(capacity, 0)),
+      growth_(growthStep > 0 ? growthStep : kDefaultGrowth),
+      owns_(true),
       writable_(true) {
     data_ = new uint8_t[static_cast<size_t>(capacity_)];
 }
 
-MemoryStream::MemoryStream(const void* data, int64_t size) { SetData(data, size); }
+MemoryStream::MemoryStream(const void* data, int64_t size) {
+    SetData(data, size);
+}
 
-MemoryStream::MemoryStream(void* data, int64_t length, int64_t capacity) { SetData(data, length, capacity); }
+MemoryStream::MemoryStream(void* data, int64_t length, int64_t capacity) {
+    SetData(data, length, capacity);
+}
 
-MemoryStream::MemoryStream(const MemoryStream& other) { *this = other; }
+MemoryStream::MemoryStream(const MemoryStream& other) {
+    *this = other;
+}
 
 MemoryStream& MemoryStream::operator=(const MemoryStream& other) {
     if (&other == this) return *this;
@@ -259,7 +367,9 @@ MemoryStream& MemoryStream::operator=(const MemoryStream& other) {
     return *this;
 }
 
-MemoryStream::MemoryStream(MemoryStream&& other) noexcept { Adopt(other); }
+MemoryStream::MemoryStream(MemoryStream&& other) noexcept {
+    Adopt(other);
+}
 
 MemoryStream& MemoryStream::operator=(MemoryStream&& other) noexcept {
     if (&other != this) {
@@ -282,7 +392,9 @@ void MemoryStream::Adopt(MemoryStream& other) {
     other.owns_ = other.writable_ = false;
 }
 
-MemoryStream::~MemoryStream() { Reset(); }
+MemoryStream::~MemoryStream() {
+    Reset();
+}
 
 void MemoryStream::Reset() {
     if (owns_) delete[] data_;
@@ -315,7 +427,8 @@ int64_t MemoryStream::MakeRoom(int64_t size) {
         const int64_t capacity = growth_ * ((position_ + size) / growth_ + 1);
         uint8_t* grown = new (std::nothrow) uint8_t[static_cast<size_t>(capacity)];
         if (!grown) {
-            LogFormat(LOG_ERROR, "MemoryStream::Write: cannot grow to %lld bytes", static_cast<long long>(capacity));
+            LogFormat(LOG_ERROR, "MemoryStream::Write: cannot grow to %lld bytes",
+                      static_cast<long long>(capacity));
             return 0;
         }
         if (length_ > 0) std::memcpy(grown, data_, static_cast<size_t>(length_));
@@ -332,7 +445,8 @@ void MemoryStream::Reserve(int64_t size) {
 
 uint8_t* MemoryStream::WritableData() {
     if (!writable_) {
-        LogMessage(LOG_ERROR, kLogChannel, "MemoryStream::WritableData: attempted to access read-only stream");
+        LogMessage(LOG_ERROR, kLogChannel,
+                   "MemoryStream::WritableData: attempted to access read-only stream");
         return nullptr;
     }
     return data_;
@@ -371,7 +485,8 @@ int64_t MemoryStream::Seek(int64_t offset, int32_t origin) {
 
 int64_t MemoryStream::WriteStream(Stream& source, int32_t size) {
     if (!writable_) {
-        LogMessage(LOG_ERROR, kLogChannel, "MemoryStream::WriteStream: attempted to write to a read-only stream");
+        LogMessage(LOG_ERROR, kLogChannel,
+                   "MemoryStream::WriteStream: attempted to write to a read-only stream");
         return -1;
     }
     if (&source == this) {
@@ -391,7 +506,9 @@ int64_t MemoryStream::WriteStream(Stream& source, int32_t size) {
 
 // SizeCalculatorStream ------------------------------------------------------------------------
 
-int32_t SizeCalculatorStream::Read(void*, uint32_t size) { return ClampSize(size); }
+int32_t SizeCalculatorStream::Read(void*, uint32_t size) {
+    return ClampSize(size);
+}
 
 int32_t SizeCalculatorStream::Write(const void*, uint32_t size) {
     count_ += size;
@@ -413,7 +530,8 @@ int64_t SizeCalculatorStream::Seek(int64_t offset, int32_t origin) {
 // VectorStreamWrapper -------------------------------------------------------------------------
 
 int32_t VectorStreamWrapper::Read(void* buffer, uint32_t size) {
-    const int64_t k = std::min<int64_t>(static_cast<int64_t>(vector_.size()) - position_, std::min<int64_t>(size, INT32_MAX));
+    const int64_t k = std::min<int64_t>(static_cast<int64_t>(vector_.size()) - position_,
+                                        std::min<int64_t>(size, INT32_MAX));
     if (k <= 0) return 0;
     std::memcpy(buffer, vector_.data() + position_, static_cast<size_t>(k));
     position_ += k;
@@ -430,7 +548,9 @@ int32_t VectorStreamWrapper::Write(const void* data, uint32_t size) {
 }
 
 int64_t VectorStreamWrapper::Seek(int64_t offset, int32_t origin) {
-    int64_t base = origin == SEEK_SET ? 0 : origin == SEEK_END ? static_cast<int64_t>(vector_.size()) : position_;
+    int64_t base = origin == SEEK_SET   ? 0
+                   : origin == SEEK_END ? static_cast<int64_t>(vector_.size())
+                                        : position_;
     position_ = std::max<int64_t>(0, offset + base);
     return position_;
 }

@@ -110,10 +110,18 @@ std::vector<Path> ReadPathList(Stream& s) {
     return paths;
 }
 
-int32_t WriteBox2f(Stream& s, const Box2f& box) { return WriteBox(s, box); }
-Box2f ReadBox2f(Stream& s) { return ReadBox<Box2f>(s); }
-int32_t WriteBox2d(Stream& s, const Box2d& box) { return WriteBox(s, box); }
-Box2d ReadBox2d(Stream& s) { return ReadBox<Box2d>(s); }
+int32_t WriteBox2f(Stream& s, const Box2f& box) {
+    return WriteBox(s, box);
+}
+Box2f ReadBox2f(Stream& s) {
+    return ReadBox<Box2f>(s);
+}
+int32_t WriteBox2d(Stream& s, const Box2d& box) {
+    return WriteBox(s, box);
+}
+Box2d ReadBox2d(Stream& s) {
+    return ReadBox<Box2d>(s);
+}
 
 int32_t WriteVec2(Stream& s, const glm::vec2& v) {
     s.WriteFloat(v.x);
@@ -162,10 +170,18 @@ glm::quat ReadQuat(Stream& s) {
     return q;
 }
 
-int32_t WriteMat3x2(Stream& s, const glm::mat3x2& m) { return WriteMatrix(s, m); }
-glm::mat3x2 ReadMat3x2(Stream& s) { return ReadMatrix<glm::mat3x2>(s); }
-int32_t WriteDMat3x2(Stream& s, const glm::dmat3x2& m) { return WriteMatrix(s, m); }
-glm::dmat3x2 ReadDMat3x2(Stream& s) { return ReadMatrix<glm::dmat3x2>(s); }
+int32_t WriteMat3x2(Stream& s, const glm::mat3x2& m) {
+    return WriteMatrix(s, m);
+}
+glm::mat3x2 ReadMat3x2(Stream& s) {
+    return ReadMatrix<glm::mat3x2>(s);
+}
+int32_t WriteDMat3x2(Stream& s, const glm::dmat3x2& m) {
+    return WriteMatrix(s, m);
+}
+glm::dmat3x2 ReadDMat3x2(Stream& s) {
+    return ReadMatrix<glm::dmat3x2>(s);
+}
 
 int32_t WriteCxform(Stream& s, const Cxform& x) {
     const bool identity = x.IsIdentity();

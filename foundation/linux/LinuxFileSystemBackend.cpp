@@ -46,7 +46,8 @@ std::string UserDirsDocuments(const std::string& home) {
     while (std::getline(in, line)) {
         if (line.compare(0, key.size(), key) != 0) continue;
         std::string value = line.substr(key.size());
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
         if (value.compare(0, 5, "$HOME") == 0 && (value.size() == 5 || value[5] == '/'))
             return home + value.substr(5);
         if (!value.empty() && value[0] == '/') return value;
@@ -54,7 +55,9 @@ std::string UserDirsDocuments(const std::string& home) {
     return {};
 }
 
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return std::remove(path) == 0 ? 0 : -1; }
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
+    return std::remove(path) == 0 ? 0 : -1;
+}
 
 bool CopyFileData(int in, int out) {
     for (;;) {
@@ -152,7 +155,9 @@ std::string RealPath(const std::string& path) {
 
 }  // namespace
 
-std::string LinuxFileSystemBackend::GetAppRootDirectory() { return GetCacheDirectory() + "/"; }
+std::string LinuxFileSystemBackend::GetAppRootDirectory() {
+    return GetCacheDirectory() + "/";
+}
 
 std::string LinuxFileSystemBackend::GetResourcesDirectory() {
     std::string exe = RealPath("/proc/self/exe");
@@ -194,7 +199,8 @@ std::string LinuxFileSystemBackend::GetHomeDirectory() {
     return {};
 }
 
-std::unique_ptr<File> LinuxFileSystemBackend::OpenResourceFile(const char*, const char* fullPath, FileMode mode) {
+std::unique_ptr<File> LinuxFileSystemBackend::OpenResourceFile(const char*, const char* fullPath,
+                                                               FileMode mode) {
     return OpenFile(fullPath, mode);
 }
 
@@ -203,7 +209,9 @@ bool LinuxFileSystemBackend::Exists(const char* path) {
     return stat(path, &st) == 0;
 }
 
-bool LinuxFileSystemBackend::CreateDirectory(const char* path) { return mkdir(path, 0777) == 0 || errno == EEXIST; }
+bool LinuxFileSystemBackend::CreateDirectory(const char* path) {
+    return mkdir(path, 0777) == 0 || errno == EEXIST;
+}
 
 bool LinuxFileSystemBackend::Delete(const char* path) {
     if (std::remove(path) == 0) return true;
@@ -215,12 +223,15 @@ bool LinuxFileSystemBackend::Copy(const char* from, const char* to) {
     std::string realFrom = RealPath(from);
     Path target(PathLocation::NONE, to);
     std::string realParent = RealPath(target.GetParent().IsEmpty() ? "." : target.GetParent().GetString());
-    if (!realFrom.empty() && !realParent.empty() && IsWithin(Join(realParent, target.GetFileName()), realFrom))
+    if (!realFrom.empty() && !realParent.empty() &&
+        IsWithin(Join(realParent, target.GetFileName()), realFrom))
         return false;
     return CopyTree(from, to);
 }
 
-bool LinuxFileSystemBackend::Move(const char* from, const char* to) { return rename(from, to) == 0; }
+bool LinuxFileSystemBackend::Move(const char* from, const char* to) {
+    return rename(from, to) == 0;
+}
 
 std::vector<DirectoryEntry> LinuxFileSystemBackend::ListDirectory(const char* path) {
     std::vector<DirectoryEntry> entries;

@@ -21,7 +21,8 @@ public:
     // $TMPDIR, else /tmp.
     std::string GetTemporaryDirectory() override;
     std::string GetHomeDirectory() override;
-    std::unique_ptr<File> OpenResourceFile(const char* relativePath, const char* fullPath, FileMode mode) override;
+    std::unique_ptr<File> OpenResourceFile(const char* relativePath, const char* fullPath,
+                                           FileMode mode) override;
     bool Exists(const char* path) override;
     bool CreateDirectory(const char* path) override;
     bool Delete(const char* path) override;

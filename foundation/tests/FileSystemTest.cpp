@@ -24,7 +24,9 @@ namespace fs = std::filesystem;
 namespace {
 
 std::vector<std::string> g_logLines;
-void CaptureSink(LogLevel, const char*, const std::string& message) { g_logLines.push_back(message); }
+void CaptureSink(LogLevel, const char*, const std::string& message) {
+    g_logLines.push_back(message);
+}
 
 struct CaptureLog {
     CaptureLog() {
@@ -291,7 +293,8 @@ TEST_F(FileSystemTest, DirectoriesCopyMoveAndDelete) {
     std::vector<DirectoryEntry> entries = fs_->ListDirectory(Path(L::DOCUMENTS, "a"));
     std::map<std::string, bool> kinds;
     for (const DirectoryEntry& e : entries) kinds[e.name] = e.isDirectory;
-    EXPECT_EQ(kinds, (std::map<std::string, bool>{{".", true}, {"..", true}, {"b", true}, {"f", false}, {"link", false}}));
+    EXPECT_EQ(kinds, (std::map<std::string, bool>{
+                         {".", true}, {"..", true}, {"b", true}, {"f", false}, {"link", false}}));
 
     // Copies are recursive, keep permissions and links, and never replace a destination.
     ASSERT_TRUE(fs_->CreateDirectory(Path(L::CACHE, "")));
@@ -300,7 +303,8 @@ TEST_F(FileSystemTest, DirectoriesCopyMoveAndDelete) {
     EXPECT_EQ(fs::read_symlink(root_ + "/cache/copy/link"), "f");
     EXPECT_EQ(fs::status(root_ + "/cache/copy/f").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    EXPECT_EQ(fs_->GetModificationTime(Path(L::CACHE, "copy/f")), fs_->GetModificationTime(Path(L::DOCUMENTS, "a/f")));
+    EXPECT_EQ(fs_->GetModificationTime(Path(L::CACHE, "copy/f")),
+              fs_->GetModificationTime(Path(L::DOCUMENTS, "a/f")));
     EXPECT_FALSE(fs_->Copy(Path(L::DOCUMENTS, "a/f"), Path(L::DOCUMENTS, "a/b/g")));
     EXPECT_EQ(ReadAll(root_ + "/docs/a/b/g"), "more");
     EXPECT_FALSE(fs_->Copy(Path(L::DOCUMENTS, "a"), Path(L::DOCUMENTS, "a/b/inside")));

@@ -4,9 +4,9 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <ostream>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,13 +17,17 @@ namespace {
 struct Point {
     int x, y;
 };
-std::string ToFormatText(const Point& p) { return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")"; }
+std::string ToFormatText(const Point& p) {
+    return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+}
 
 // A type with only a stream operator; the number must come out in the C locale.
 struct Weight {
     double kg;
 };
-std::ostream& operator<<(std::ostream& os, const Weight& w) { return os << w.kg << "kg"; }
+std::ostream& operator<<(std::ostream& os, const Weight& w) {
+    return os << w.kg << "kg";
+}
 
 }  // namespace
 
@@ -108,7 +112,9 @@ void CheckTable() {
 
 }  // namespace
 
-TEST(FormatString, ConversionTable) { CheckTable(); }
+TEST(FormatString, ConversionTable) {
+    CheckTable();
+}
 
 TEST(FormatString, ConversionTableUnderCommaDecimalLocale) {
     std::string previous = std::setlocale(LC_ALL, nullptr);
@@ -122,9 +128,11 @@ TEST(FormatString, PointersPrintTheirAddress) {
     const char* text = "abc";
     int value = 0;
     char expected[32];
-    std::snprintf(expected, sizeof expected, "0x%lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(text)));
+    std::snprintf(expected, sizeof expected, "0x%lx",
+                  static_cast<unsigned long>(reinterpret_cast<uintptr_t>(text)));
     EXPECT_EQ(FormatString("%p", text), expected);
-    std::snprintf(expected, sizeof expected, "0x%lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(&value)));
+    std::snprintf(expected, sizeof expected, "0x%lx",
+                  static_cast<unsigned long>(reinterpret_cast<uintptr_t>(&value)));
     EXPECT_EQ(FormatString("%p", &value), expected);
     EXPECT_EQ(FormatString("%s", &value), expected);
     EXPECT_EQ(FormatString("%.4s", &value), std::string(expected).substr(0, 4));

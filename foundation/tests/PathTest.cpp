@@ -87,7 +87,7 @@ TEST(Path, Editing) {
         const char* result;
     };
     const AppendCase appends[] = {
-        {"a", "b", "a/b"}, {"a/", "/b", "a/b"}, {"", "b", "b"},    {"a", "", "a"},
+        {"a", "b", "a/b"}, {"a/", "/b", "a/b"},     {"", "b", "b"},   {"a", "", "a"},
         {"a", "/", "a/"},  {"a", "b\\c/", "a/b/c"}, {"/", "x", "/x"},
     };
     for (const AppendCase& c : appends) {
@@ -103,9 +103,14 @@ TEST(Path, Editing) {
         const char* result;
     };
     const ExtensionCase extensions[] = {
-        {"file.jpg", "png", "file.png"}, {"file.jpg", ".png", "file.png"}, {"file.jpg", "png/x", "file.png"},
-        {"file.jpg", "", "file"},        {"x.jpg", "...", "x"},             {"x", "png.", "x.png"},
-        {"x.jpg", "/png", "x"},          {"d.x/f", "png", "d.x/f.png"},
+        {"file.jpg", "png", "file.png"},
+        {"file.jpg", ".png", "file.png"},
+        {"file.jpg", "png/x", "file.png"},
+        {"file.jpg", "", "file"},
+        {"x.jpg", "...", "x"},
+        {"x", "png.", "x.png"},
+        {"x.jpg", "/png", "x"},
+        {"d.x/f", "png", "d.x/f.png"},
     };
     for (const ExtensionCase& c : extensions)
         EXPECT_EQ(Path(L::NONE, c.text).ReplaceExtension(c.extension).GetString(), c.result)

@@ -18,7 +18,9 @@ using Bytes = std::vector<uint8_t>;
 namespace {
 
 std::vector<std::string> g_logLines;
-void CaptureSink(LogLevel, const char*, const std::string& message) { g_logLines.push_back(message); }
+void CaptureSink(LogLevel, const char*, const std::string& message) {
+    g_logLines.push_back(message);
+}
 
 struct CaptureLog {
     CaptureLog() {
@@ -62,18 +64,22 @@ TEST(Stream, TypedEncodingsAreByteExact) {
         {"String", [](Stream& s) { return s.WriteString("abc"); }, {3, 0, 0, 0, 'a', 'b', 'c'}},
         {"EmptyString", [](Stream& s) { return s.WriteString(""); }, {0, 0, 0, 0}},
         {"CString", [](Stream& s) { return s.WriteCString("hi"); }, {2, 0, 0, 0, 'h', 'i'}},
-        {"Path", [](Stream& s) { return WritePath(s, Path(PathLocation::DOCUMENTS, "a/b")); },
+        {"Path",
+         [](Stream& s) { return WritePath(s, Path(PathLocation::DOCUMENTS, "a/b")); },
          {4, 0, 0, 0, 3, 0, 0, 0, 'a', '/', 'b'}},
-        {"PathList", [](Stream& s) { return WritePathList(s, {Path(PathLocation::NONE, "x")}); },
+        {"PathList",
+         [](Stream& s) { return WritePathList(s, {Path(PathLocation::NONE, "x")}); },
          {1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 'x'}},
         {"CxformIdentity", [](Stream& s) { return WriteCxform(s, Cxform()); }, {1}},
         {"Cxform",
          [](Stream& s) { return WriteCxform(s, Cxform(glm::vec4(1, 1, 1, 0.5f), glm::vec4(0, 0, 1, 0))); },
-         {0, 0, 0, 0x80, 0x3F, 0, 0, 0x80, 0x3F, 0, 0, 0x80, 0x3F, 0, 0, 0, 0x3F,
-          0, 0, 0, 0,    0, 0, 0, 0,    0, 0, 0x80, 0x3F, 0, 0, 0, 0}},
-        {"Quat", [](Stream& s) { return WriteQuat(s, glm::quat(1.0f, 0.0f, 0.0f, 2.0f)); },
+         {0, 0, 0, 0x80, 0x3F, 0, 0, 0x80, 0x3F, 0, 0,    0x80, 0x3F, 0, 0, 0, 0x3F,
+          0, 0, 0, 0,    0,    0, 0, 0,    0,    0, 0x80, 0x3F, 0,    0, 0, 0}},
+        {"Quat",
+         [](Stream& s) { return WriteQuat(s, glm::quat(1.0f, 0.0f, 0.0f, 2.0f)); },
          {0, 0, 0x80, 0x3F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40}},
-        {"Box2f", [](Stream& s) { return WriteBox2f(s, Box2f(1.0f, 0.0f, 0.0f, 2.0f)); },
+        {"Box2f",
+         [](Stream& s) { return WriteBox2f(s, Box2f(1.0f, 0.0f, 0.0f, 2.0f)); },
          {0, 0, 0x80, 0x3F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40}},
     };
     for (const Case& c : cases) {
