@@ -15,7 +15,6 @@ Files:
     StyleProperties.h/.cpp           the per-property predicates and typed style accessors
 """
 
-import argparse
 import os
 import sys
 
@@ -171,17 +170,16 @@ class ModelGenerator:
         return " : " + ", ".join("public " + n for n in names) if names else ""
 
     def table_declarations(self, w, type_name):
-        if type_name is not None:
-            w(f'    static const char* typeName() {{ return "{type_name}"; }}')
+        w(f'    static const char* typeName() {{ return "{type_name}"; }}')
         w("    static const std::vector<FieldDescriptor>& fields();")
         w("    static const std::vector<FieldDescriptor>& sortedFields();")
         w("    static void appendFields(std::vector<FieldDescriptor>& list, bool extension);")
 
-    def special_members(self, w, name, destructor_prefix="", destructor_suffix=""):
+    def special_members(self, w, name, destructor_suffix=""):
         """Construction, destruction and moves are defined once, in the family's .cpp file, so
         that users of the model do not compile the member-wise code of every class again."""
         w(f"    {name}();")
-        w(f"    {destructor_prefix}~{name}(){destructor_suffix};")
+        w(f"    ~{name}(){destructor_suffix};")
         w(f"    {name}({name}&&) noexcept;")
         w(f"    {name}& operator=({name}&&) noexcept;")
 
@@ -587,40 +585,5 @@ class ModelGenerator:
         return out
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--schema", default=sch.DEFAULT_PATH)
-    group = parser.add_mutually_exclusive_group(required=True)
-    group.add_argument("--out")
-    group.add_argument("--check")
-    group.add_argument("--list", action="store_true")
-    args = parser.parse_args()
-
-    files = ModelGenerator(sch.load(args.schema)).files()
-    if args.list:
-        print(";".join(sorted(files)))
-        return 0
-    root = os.path.join(args.out or args.check, "engine", "document")
-    stale = []
-    for name, text in files.items():
-        path = os.path.join(root, name)
-        old = None
-        if os.path.exists(path):
-            with open(path, encoding="utf-8") as f:
-                old = f.read()
-        if old == text:
-            continue
-        stale.append(name)
-        if args.out:
-            os.makedirs(root, exist_ok=True)
-            with open(path + ".tmp", "w", encoding="utf-8") as f:
-                f.write(text)
-            os.replace(path + ".tmp", path)
-    if args.check and stale:
-        print("generated model out of date: " + ", ".join(stale), file=sys.stderr)
-        return 1
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(sch.run_generator(lambda schema: ModelGenerator(schema).files(), __doc__))

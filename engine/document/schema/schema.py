@@ -13,6 +13,7 @@ exactly as the C++ `fields()` table holds it: mixin and sum-base fields first in
 with the extension flag that inclusion gives them, then the type's own fields.
 """
 
+import argparse
 import os
 import re
 import sys
@@ -329,6 +330,51 @@ def _resolve(s: Schema):
 def load(path=DEFAULT_PATH) -> Schema:
     with open(path, encoding="utf-8") as f:
         return parse(f.read(), path)
+
+
+def run_generator(make_files, description):
+    """The command line every generator of this folder offers; `make_files(schema)` returns
+    {file name: text} for the files it writes under <dir>/engine/document/.
+
+        --out DIR      write the files (a file whose text did not change is left untouched)
+        --check DIR    exit 1 when a file in DIR differs from what would be written
+        --list         print the file names, separated by ";" (for CMake)
+    """
+    parser = argparse.ArgumentParser(description=description,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--schema", default=DEFAULT_PATH)
+    parser.add_argument("--subdir", default=os.path.join("engine", "document"),
+                        help="folder under DIR that receives the files")
+    group = parser.add_mutually_exclusive_group(required=True)
+    group.add_argument("--out")
+    group.add_argument("--check")
+    group.add_argument("--list", action="store_true")
+    args = parser.parse_args()
+
+    files = make_files(load(args.schema))
+    if args.list:
+        print(";".join(sorted(files)))
+        return 0
+    root = os.path.join(args.out or args.check, args.subdir)
+    stale = []
+    for name, text in files.items():
+        path = os.path.join(root, name)
+        old = None
+        if os.path.exists(path):
+            with open(path, encoding="utf-8") as f:
+                old = f.read()
+        if old == text:
+            continue
+        stale.append(name)
+        if args.out:
+            os.makedirs(root, exist_ok=True)
+            with open(path + ".tmp", "w", encoding="utf-8") as f:
+                f.write(text)
+            os.replace(path + ".tmp", path)
+    if args.check and stale:
+        print("generated files out of date: " + ", ".join(stale), file=sys.stderr)
+        return 1
+    return 0
 
 
 if __name__ == "__main__":
