@@ -329,7 +329,7 @@ bool WriteImageInit(png_ptr_t& png, info_ptr_t& info, ByteWriter& out, int32_t w
     return true;
 }
 
-bool Writer::Init(ByteWriter& out, int32_t w, int32_t h, PixelFormat format, bool fast, int32_t flushInterval) {
+bool Writer::Init(ByteWriter& out, int32_t w, int32_t h, PixelFormat format, bool fast, int32_t flushRows) {
     if (IsOpen()) WriteImageFinish(*this);
     output = &out;
     width = w;
@@ -341,7 +341,9 @@ bool Writer::Init(ByteWriter& out, int32_t w, int32_t h, PixelFormat format, boo
         rowBuffer.reset(new (std::nothrow) uint8_t[static_cast<size_t>(w) * 2 + 1]);
         if (!rowBuffer) return false;
     }
-    return WriteImageInit(png, info, out, w, h, format, fast, flushInterval);
+    flushInterval = flushRows;
+    rowsSinceFlush = 0;
+    return WriteImageInit(png, info, out, w, h, format, fast, flushRows);
 }
 
 bool Writer::Flush() {
@@ -349,10 +351,13 @@ bool Writer::Flush() {
         LogMessage(LOG_ERROR, kLogChannel, "PNG::WriteImageFinish: empty png structure");
         return false;
     }
+    // A second flush with nothing new to compress is a zlib buffer error in libpng.
+    if (rowsSinceFlush == 0) return true;
     if (!FlushInner(this)) {
         ReleaseWriter(*this);
         return false;
     }
+    rowsSinceFlush = 0;
     return true;
 }
 
@@ -374,6 +379,7 @@ bool WriteImageRow(Writer& writer, const uint8_t* rgba) {
         ReleaseWriter(writer);
         return false;
     }
+    if (++writer.rowsSinceFlush >= writer.flushInterval && writer.flushInterval > 0) writer.rowsSinceFlush = 0;
     return true;
 }
 

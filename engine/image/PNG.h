@@ -51,6 +51,8 @@ struct Writer {
     PixelFormat pixelFormat = PixelFormat::RGBA;
     std::unique_ptr<uint8_t[]> rowBuffer;  // width × 2 bytes, for Gray and GrayAlpha only
     std::unique_ptr<ByteWriter> streamOutput;  // the adapter when writing to a Stream
+    int32_t flushInterval = 0;
+    int32_t rowsSinceFlush = 0;  // rows compressed since the last flush (libpng's or ours)
 
     Writer() = default;
     Writer(const Writer&) = delete;
