@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "foundation/Bounds.h"
+
 namespace lorimo::image {
 
 struct TileRect {
@@ -49,6 +51,12 @@ struct TileGrid {
     // Boxes in image pixels (min x, min y, max x, max y).
     TileRange GetVisibleTiles(float minX, float minY, float maxX, float maxY, bool repeat) const;
     TileRange GetVisibleTilesRepeated(float minX, float minY, float maxX, float maxY) const;
+    TileRange GetVisibleTiles(const Box2f& box, bool repeat) const {
+        return GetVisibleTiles(box.minX, box.minY, box.maxX, box.maxY, repeat);
+    }
+    TileRange GetVisibleTilesRepeated(const Box2f& box) const {
+        return GetVisibleTilesRepeated(box.minX, box.minY, box.maxX, box.maxY);
+    }
 };
 
 }  // namespace lorimo::image
