@@ -1,0 +1,60 @@
+#pragma once
+// The HTTP service's platform backend on Linux: libcurl's multi interface driven by one backend
+// thread. Every request, plain or download, is one transfer; completions are called on the
+// backend thread, and never for a request that was cancelled or is in flight at Shutdown.
+// Cookies live in our own CookieStore, which the application may save and restore.
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/platform/linux/http/CookieStore.h"
+#include "engine/runtime/HTTPService.h"
+
+namespace lorimo {
+
+struct CurlHTTPSettings {
+    int64_t connectTimeoutMs = 30'000;
+    // A transfer slower than this many bytes a second for lowSpeedTimeSeconds ends as a time-out.
+    int64_t lowSpeedLimitBytes = 1;
+    int64_t lowSpeedTimeSeconds = 60;
+    int maxRedirects = 10;
+};
+
+class CurlHTTPServiceBackend final : public IInternalHTTPServiceBackend {
+public:
+    explicit CurlHTTPServiceBackend(const CurlHTTPSettings& settings = {});
+    ~CurlHTTPServiceBackend() override;
+    CurlHTTPServiceBackend(const CurlHTTPServiceBackend&) = delete;
+    CurlHTTPServiceBackend& operator=(const CurlHTTPServiceBackend&) = delete;
+
+    uint32_t SendRequest(const HTTPRequest& request, HTTPCompletion completion) override;
+    // Streams the answer's body, whatever its code, into `file`; a failed write completes the
+    // request with 999 and leaves no file.
+    uint32_t DownloadFile(const HTTPRequest& request, const Path& file, HTTPCompletion completion) override;
+    void CancelRequest(uint32_t requestId) override;
+    // A domain with a leading dot covers its subdomains; one without names the exact host.
+    void SetCookie(const HTTPCookie& cookie) override;
+
+    // Starts the backend thread with fresh request ids (the first is 1), ending an earlier one.
+    void Init() override;
+    // Forgets every request and stops the thread; no completion runs after it returns.
+    // Must not be called from a completion.
+    void Shutdown() override;
+
+    platform::CookieStore& GetCookieStore() { return cookies_; }
+
+private:
+    struct Transfer;
+    struct State;
+
+    uint32_t Start(const HTTPRequest& request, const Path* file, HTTPCompletion completion);
+    void Stop();
+
+    CurlHTTPSettings settings_;
+    platform::CookieStore cookies_;
+    std::unique_ptr<State> state_;
+};
+
+std::unique_ptr<CurlHTTPServiceBackend> CreateCurlHTTPServiceBackend(const CurlHTTPSettings& settings = {});
+
+}  // namespace lorimo
