@@ -1,0 +1,133 @@
+#pragma once
+// What the engine view and the debug interface need of the renderer: a render system with render
+// contexts for windows, frames, UI models and static images. The renderer installs its render
+// system with SetRenderSystem; GetRenderSystem is null until then. Main thread only.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lorimo {
+
+namespace platform {
+class Window;
+}
+
+struct RenderContextSettings {
+    uint8_t flags[3] = {0, 0, 0};
+    std::string name;
+};
+
+// One vertex of a UI model: position, texture coordinate, colour packed RGBA with red lowest.
+struct UIVertex {
+    float x, y, u, v;
+    uint32_t color;
+};
+static_assert(sizeof(UIVertex) == 20);
+
+struct UIPrimitive {
+    int32_t elementCount = 0;
+    int32_t indexOffset = 0;   // into the model's index list
+    int32_t vertexOffset = 0;  // added to every index
+    void* texture = nullptr;   // the render image to sample; null becomes the default white image
+    int32_t scissor[4] = {0, 0, 0, 0};  // x, y, width, height in framebuffer pixels
+    double transform[6] = {1, 0, 0, 1, 0, 0};  // 2 x 3 affine, column-major
+};
+
+// Triangles of the debug interface, drawn over the picture.
+class UIModel {
+public:
+    explicit UIModel(void* defaultTexture = nullptr) : defaultTexture_(defaultTexture) {}
+
+    // Empties the lists and the bounds; a clip rectangle set on the model stays.
+    void Clear();
+    void AddVertices(int32_t count, const UIVertex* vertices);
+    void AddIndices(int32_t count, const uint16_t* indices);
+    void AddPrimitives(int32_t count, const UIPrimitive* primitives);
+
+    bool IsEmpty() const { return primitives_.empty(); }
+    const std::vector<UIVertex>& GetVertices() const { return vertices_; }
+    const std::vector<uint16_t>& GetIndices() const { return indices_; }
+    const std::vector<UIPrimitive>& GetPrimitives() const { return primitives_; }
+    // Union of the primitives' scissor rectangles (x0, y0, x1, y1); all zero when empty.
+    const int32_t* GetBounds() const { return bounds_; }
+
+    void SetClipRect(const int32_t rect[4]);
+    const int32_t* GetClipRect() const { return clip_; }
+
+private:
+    void* defaultTexture_;
+    std::vector<UIVertex> vertices_;
+    std::vector<uint16_t> indices_;
+    std::vector<UIPrimitive> primitives_;
+    int32_t bounds_[4] = {0, 0, 0, 0};
+    int32_t clip_[4] = {0, 0, 0, 0};
+};
+
+class IModelManager {
+public:
+    virtual UIModel* CreateUIModel() = 0;
+    virtual void ReleaseModel(UIModel* model) = 0;
+
+protected:
+    ~IModelManager() = default;
+};
+
+class IImageResource {
+public:
+    virtual ~IImageResource() = default;
+    // What UI primitives take as their texture.
+    virtual void* GetRenderImage() = 0;
+};
+
+class IImageResourceManager {
+public:
+    // Pixel format 3: four bytes a pixel, R, G, B, A.
+    virtual IImageResource* CreateStaticImage(const std::string& name, const uint8_t* pixels, int width, int height,
+                                              int pixelFormat, int flags) = 0;
+    virtual void ReleaseImageResource(IImageResource* resource) = 0;
+
+protected:
+    ~IImageResourceManager() = default;
+};
+
+class IRenderContext {
+public:
+    virtual ~IRenderContext() = default;
+    virtual void GetSize(int32_t& width, int32_t& height) = 0;
+    virtual void Resize(int32_t width, int32_t height) = 0;
+    virtual float GetContentScale() = 0;
+    virtual void SetContentScale(float scale) = 0;
+    // Draws the model over what was rendered; nothing when it is empty.
+    virtual void DrawUIModel(const UIModel& model) = 0;
+    // After drawing: finish the frame's commands, submit them, present.
+    virtual void FinishFrame() = 0;
+    virtual void Submit() = 0;
+    virtual void Present() = 0;
+};
+
+class IRenderSystem {
+public:
+    virtual bool Init(void* renderData) = 0;
+    virtual bool InitHeadless(void* renderData) = 0;
+    virtual void Shutdown() = 0;
+    virtual void SuspendGraphics() = 0;
+    virtual void ResumeGraphics() = 0;
+    virtual IRenderContext* CreateRenderContext(platform::Window* window, int32_t width, int32_t height,
+                                                const RenderContextSettings& settings) = 0;
+    virtual void DestroyRenderContext(IRenderContext* context) = 0;
+    virtual void BeginFrame() = 0;
+    virtual void RunCaptureTasks() = 0;
+    virtual void EndFrame() = 0;
+    virtual double GetLastFrameDuration() = 0;
+    virtual IModelManager* GetModelManager() = 0;
+    virtual IImageResourceManager* GetImageResourceManager() = 0;
+
+protected:
+    ~IRenderSystem() = default;
+};
+
+IRenderSystem* GetRenderSystem();
+void SetRenderSystem(IRenderSystem* renderSystem);
+
+}  // namespace lorimo
