@@ -1,0 +1,299 @@
+#include "engine/document/reader/Deserializer.h"
+
+#include <ostream>
+
+#include <tinyxml2.h>
+
+#include "engine/document/reader/XValueReader.h"
+
+namespace lorimo::tinyldom2::xml {
+
+namespace {
+
+bool named(const tinyxml2::XMLElement* element, const char* name) {
+    return std::strcmp(element->Name(), name) == 0;
+}
+
+}  // namespace
+
+Deserializer::FieldReading::FieldReading(Deserializer& d, const FieldDescriptor& descriptor) {
+    if (d.failed()) return;
+    guard_.emplace(d);
+    const FieldSlot& slot = d.fieldSlots->slots[static_cast<size_t>(descriptor.index)];
+    if (!slot.element) return;
+    d.currentElement = slot.element;
+    if (!d.expectSingleChild()) return;
+    if (slot.generic) d.genericForm = true;
+    d.currentElement = slot.element->FirstChildElement();
+    d.fieldSlots = nullptr;
+    active_ = true;
+}
+
+bool Deserializer::expectSingleChild() {
+    const tinyxml2::XMLElement* first = currentElement->FirstChildElement();
+    if (!first) {
+        setError(std::string("missing child element in <") + currentElement->Name() + ">");
+        return false;
+    }
+    if (first->NextSiblingElement()) {
+        setError(std::string("too many child elements in <") + currentElement->Name() + ">");
+        return false;
+    }
+    return true;
+}
+
+bool Deserializer::checkXField(const tinyxml2::XMLElement* element) {
+    if (!named(element, "xField")) {
+        setError(std::string("expected xField instead of ") + element->Name());
+        return false;
+    }
+    if (!element->Attribute("name")) {
+        setError("missing 'name' attribute on xField");
+        return false;
+    }
+    return true;
+}
+
+bool Deserializer::checkXEnumType(const tinyxml2::XMLElement* element, const std::string& expected) {
+    const char* type = element->Attribute("type");
+    if (!type) {
+        setError("missing type in xEnum");
+        return false;
+    }
+    if (expected != type) {
+        setError(std::string("invalid xEnum type: ") + type + " - expected: " + expected);
+        return false;
+    }
+    return true;
+}
+
+void Deserializer::readFields(FieldSlots& slots, std::vector<XField>& extraFields) {
+    StateGuard guard(*this);
+    const std::vector<FieldDescriptor>& descriptors = *slots.descriptors;
+    std::vector<const tinyxml2::XMLElement*> unknown;
+    const tinyxml2::XMLElement* xFields = nullptr;
+
+    for (const tinyxml2::XMLElement* child = currentElement->FirstChildElement(); child;
+         child = child->NextSiblingElement()) {
+        if (!genericForm) {
+            const char* name = child->Name();
+            if (std::strcmp(name, "xFields") == 0) {
+                if (xFields) {
+                    setError("found multiple <xFields> in the same element");
+                    return;
+                }
+                xFields = child;
+                continue;
+            }
+            const FieldDescriptor* d = findEntryByName(descriptors, name);
+            if (!d) {
+                markUnknownData();
+                setError(std::string("unknown field: ") + name);
+                return;
+            }
+            FieldSlot& slot = slots.slots[static_cast<size_t>(d->index)];
+            if (slot.element) {
+                setError(std::string("field already defined: ") + name);
+                return;
+            }
+            if (d->extension) {
+                setError(std::string("xField required instead of field: ") + name);
+                return;
+            }
+            slot = FieldSlot{child, false};
+        } else {
+            if (!checkXField(child)) return;
+            const char* name = child->Attribute("name");
+            const FieldDescriptor* d = findEntryByName(descriptors, name);
+            if (!d) {
+                markUnknownData();
+                unknown.push_back(child);
+                continue;
+            }
+            FieldSlot& slot = slots.slots[static_cast<size_t>(d->index)];
+            if (slot.element) {
+                setError(std::string("field already defined: ") + name);
+                return;
+            }
+            slot = FieldSlot{child, true};
+        }
+    }
+
+    if (xFields) {
+        for (const tinyxml2::XMLElement* child = xFields->FirstChildElement(); child;
+             child = child->NextSiblingElement()) {
+            if (!checkXField(child)) return;
+            const char* name = child->Attribute("name");
+            const FieldDescriptor* d = findEntryByName(descriptors, name);
+            if (!d) {
+                markUnknownData();
+                unknown.push_back(child);
+                continue;
+            }
+            FieldSlot& slot = slots.slots[static_cast<size_t>(d->index)];
+            if (slot.element) {
+                setError(std::string("xField already defined: ") + name);
+                return;
+            }
+            if (!d->extension) {
+                setError(std::string("field should not appear as xField: ") + name);
+                return;
+            }
+            slot = FieldSlot{child, true};
+        }
+    }
+
+    for (const FieldDescriptor& d : descriptors) {
+        if (d.required && !slots.slots[static_cast<size_t>(d.index)].element) {
+            setError(std::string("missing required field: ") + d.name);
+            return;
+        }
+    }
+
+    for (const tinyxml2::XMLElement* element : unknown) {
+        XField field;
+        merge(readExtraField(element, field));
+        if (failed()) return;
+        extraFields.push_back(std::move(field));
+    }
+}
+
+bool Deserializer::enterRecord(const std::string& expected) {
+    const char* candidate = currentElement->Name();
+    if (genericForm) {
+        if (!named(currentElement, "xRecord")) {
+            setError(std::string("invalid xRecord element: ") + candidate);
+            return false;
+        }
+        candidate = currentElement->Attribute("type");
+        if (!candidate) {
+            setError("missing xRecord type");
+            return false;
+        }
+    }
+    if (expected != candidate) {
+        setError(std::string("invalid record type: ") + candidate + " - expected: " + expected);
+        return false;
+    }
+    return true;
+}
+
+const char* Deserializer::enumText(const std::string& typedName, const std::string& genericName,
+                                   bool& isXEnum) {
+    isXEnum = named(currentElement, "xEnum");
+    if (!isXEnum) {
+        if (genericForm) {
+            setError(std::string("invalid tag for xEnum: ") + currentElement->Name());
+            return nullptr;
+        }
+        if (typedName != currentElement->Name()) {
+            setError(std::string("invalid enum: ") + currentElement->Name());
+            return nullptr;
+        }
+    } else if (!checkXEnumType(currentElement, genericForm ? genericName : typedName)) {
+        return nullptr;
+    }
+    const char* text = currentElement->Attribute("value");
+    if (!text) {
+        setError("missing enum value");
+        return nullptr;
+    }
+    if (currentElement->FirstChild()) {
+        setError("enum should not have any child elements");
+        return nullptr;
+    }
+    return text;
+}
+
+const char* Deserializer::constructorName(const std::string& sumName, bool& isXConstructor) {
+    isXConstructor = named(currentElement, "xConstructor");
+    if (!isXConstructor) {
+        if (genericForm) {
+            setError("xConstructor is required");
+            return nullptr;
+        }
+        return currentElement->Name();
+    }
+    const char* type = currentElement->Attribute("type");
+    if (!type) {
+        setError("missing type in xConstructor");
+        return nullptr;
+    }
+    const char* name = currentElement->Attribute("name");
+    if (!name) {
+        setError("missing name in xConstructor");
+        return nullptr;
+    }
+    if (sumName != type) {
+        setError(std::string("invalid xConstructor type: ") + type + " - expected: " + sumName);
+        return nullptr;
+    }
+    genericForm = true;
+    return name;
+}
+
+bool Deserializer::acceptUnknownConstructor(const char* name, bool isXConstructor) {
+    markUnknownData();
+    if (!isXConstructor) {
+        setError(std::string("unknown constructor requires xConstructor tag: ") + name);
+        return false;
+    }
+    return true;
+}
+
+int Deserializer::enterMaybe() {
+    if (!genericForm) return named(currentElement, "nothing") ? 0 : 1;
+    if (named(currentElement, "xNothing")) return 0;
+    if (!named(currentElement, "xJust")) {
+        setError("invalid xMaybe value");
+        return -1;
+    }
+    if (!expectSingleChild()) return -1;
+    currentElement = currentElement->FirstChildElement();
+    return 1;
+}
+
+bool Deserializer::enterArray() {
+    if (genericForm) {
+        if (!named(currentElement, "xArray")) {
+            setError("invalid xArray");
+            return false;
+        }
+    } else if (!named(currentElement, "array")) {
+        setError("invalid array");
+        return false;
+    }
+    return true;
+}
+
+bool Deserializer::checkPrimitiveTag(const char* typedTag, const char* genericTag) {
+    const char* expected = genericForm ? genericTag : typedTag;
+    if (!named(currentElement, expected)) {
+        setError(std::string("Invalid tag for primitive value: ") + currentElement->Name() +
+                 ", expected: " + expected);
+        return false;
+    }
+    return true;
+}
+
+const tinyxml2::XMLElement* Deserializer::firstChildElement() const {
+    return currentElement->FirstChildElement();
+}
+
+const tinyxml2::XMLElement* Deserializer::nextSiblingElement(const tinyxml2::XMLElement* element) {
+    return element->NextSiblingElement();
+}
+
+void Deserializer::printPath(std::ostream& out, bool lineEnd) const {
+    std::vector<const char*> names;
+    for (const tinyxml2::XMLNode* node = currentElement; node; node = node->Parent()) {
+        if (node->ToElement()) names.push_back(node->Value());
+    }
+    for (auto it = names.rbegin(); it != names.rend(); ++it) out << '/' << *it;
+    if (lineEnd) {
+        out << '\n';
+        out.flush();
+    }
+}
+
+}  // namespace lorimo::tinyldom2::xml
