@@ -344,10 +344,14 @@ class ModelGenerator:
         w(BANNER + "#pragma once")
         w("// Sum initialisation: gives every empty sum slot of a value its sum default (the")
         w("// constructor of kind 0, itself initialised), depth first in field order. Slots that")
-        w("// hold a variant keep it. A field whose slot the walk fills counts as set, so that the")
-        w("// writer writes it and a saved document reads back.\n")
+        w("// hold a variant keep it. A field whose slot the walk fills counts as set, and so do the")
+        w("// required fields of the variants it creates, so that the writer writes them and a saved")
+        w("// document reads back. Construction defaults (makeSumDefault) stay unset.\n")
         w('#include "engine/document/Model.h"\n\nnamespace lorimo::tinyldom2 {\n')
         w("struct SumInitializer {")
+        w("    // Set while walking a value that the walk itself created: its required fields count as")
+        w("    // set, so that the writer writes them and the document reads back.")
+        w("    bool markRequired = false;\n")
         for t in self.walked_types():
             name = t[1].unknown_name if isinstance(t, tuple) else t.name
             w(f"    void operator()({name}& value) const;")
@@ -360,7 +364,7 @@ class ModelGenerator:
         w("// Fills one slot of a sum: an empty slot gets the sum default and marks its field set;")
         w("// the variant in the slot is then initialised in place.")
         for su in self.s.sums.values():
-            w(f"void initializeSumSlot(UniquePtr<{su.name}>& slot, bool& fieldSet);")
+            w(f"void initializeSumSlot(UniquePtr<{su.name}>& slot, bool& fieldSet, bool markRequired);")
         w()
         w("}  // namespace lorimo::tinyldom2")
         return w.text()
@@ -414,11 +418,11 @@ class ModelGenerator:
             k, wrap, n = f.type.kind, f.type.wrapper, f.name
             if k == "sum":
                 if wrap is None:
-                    body.append(f"    initializeSumSlot(value.{n}_, value.{n}Set_);")
+                    body.append(f"    initializeSumSlot(value.{n}_, value.{n}Set_, markRequired);")
                 elif wrap == "Maybe":
-                    body.append(f"    if (value.{n}_)\n        initializeSumSlot(*value.{n}_, value.{n}Set_);")
+                    body.append(f"    if (value.{n}_)\n        initializeSumSlot(*value.{n}_, value.{n}Set_, markRequired);")
                 else:
-                    body.append(f"    for (auto& element : value.{n}_)\n        initializeSumSlot(element, value.{n}Set_);")
+                    body.append(f"    for (auto& element : value.{n}_)\n        initializeSumSlot(element, value.{n}Set_, markRequired);")
             elif k == "record":
                 if wrap is None:
                     body.append(f"    (*this)(value.{n}_);")
@@ -426,6 +430,10 @@ class ModelGenerator:
                     body.append(f"    if (value.{n}_)\n        (*this)(*value.{n}_);")
                 else:
                     body.append(f"    for (auto& element : value.{n}_)\n        (*this)(element);")
+        required = [f.name for f in self.s.all_fields(t) if f.required]
+        if required:
+            marks = "\n".join(f"        value.{n}Set_ = true;" for n in required)
+            body.insert(0, f"    if (markRequired) {{\n{marks}\n    }}")
         if not body:
             w(f"void SumInitializer::operator()({cls}&) const\n{{\n}}\n")
             return
@@ -488,9 +496,9 @@ class ModelGenerator:
         w(f"    UniquePtr<{su.name}> value = {su.name}::createForKind(0);")
         w(f"    SumInitializer initializer;\n    {su.name}::VoidSumVisitor<SumInitializer> visitor(initializer);")
         w("    value->accept(visitor);\n    return value;\n}\n")
-        w(f"void initializeSumSlot(UniquePtr<{su.name}>& slot, bool& fieldSet)\n{{")
-        w(f"    if (!slot) {{\n        slot = {su.name}::createForKind(0);\n        fieldSet = true;\n    }}")
-        w(f"    SumInitializer initializer;\n    {su.name}::VoidSumVisitor<SumInitializer> visitor(initializer);")
+        w(f"void initializeSumSlot(UniquePtr<{su.name}>& slot, bool& fieldSet, bool markRequired)\n{{")
+        w(f"    if (!slot) {{\n        slot = {su.name}::createForKind(0);\n        fieldSet = true;\n        markRequired = true;\n    }}")
+        w(f"    SumInitializer initializer{{markRequired}};\n    {su.name}::VoidSumVisitor<SumInitializer> visitor(initializer);")
         w("    slot->accept(visitor);\n}\n")
         # The id a styled constructor is looked up with: its own, or none for background layers.
         id_expr = "id()" if any(f.name == "id" for f in su.fields) else '""'

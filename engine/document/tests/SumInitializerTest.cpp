@@ -66,6 +66,37 @@ TEST(SumInitialization, RequiredSlotsAreFilledAndCountAsSet)
     EXPECT_TRUE(stackAndPlanet->planetChapter().isSmartStructureSet());
 }
 
+TEST(SumInitialization, VariantsItCreatesHaveTheirRequiredFieldsSet)
+{
+    // A value the walk creates is written whole: its required fields, down through required
+    // records and the variants created for them, count as set.
+    DocumentStyle style;
+    style.mutableTopicSnippets().emplace();
+    style.mutableChartStyle().emplace();
+    SumInitializer()(style);
+    auto* snippets = as<StackAndPlanet>(*style.topicSnippets());
+    ASSERT_NE(snippets, nullptr);
+    EXPECT_TRUE(snippets->isPlanetChapterSet());
+    EXPECT_TRUE(snippets->isStackChapterSet());
+    const TopicPlanetChapterSnippet& planet = snippets->planetChapter();
+    EXPECT_TRUE(planet.isPositionSet());
+    EXPECT_TRUE(as<Absolute>(planet.position())->isLocalToWorldSet());
+    EXPECT_TRUE(planet.smartStructure()->isIdSet());
+    EXPECT_FALSE(planet.isZObjectsSet());  // not required
+    auto* chart = as<ChartPdfStyle>(*style.chartStyle());
+    ASSERT_NE(chart, nullptr);
+    EXPECT_TRUE(chart->isDarkStyleSet());
+    EXPECT_TRUE(chart->darkStyle().isLabelColorSet());
+
+    Lorimo root;
+    root.mutablePath().push_back(nullptr);
+    root.mutablePath().push_back(PathStep::createForKind(0));
+    SumInitializer()(root);
+    EXPECT_TRUE(as<FlyToObject>(root.path()[0])->isTargetSet());
+    // A step that was there already is left as it is.
+    EXPECT_FALSE(as<FlyToObject>(root.path()[1])->isTargetSet());
+}
+
 TEST(SumInitialization, OptionalsAreEnteredOnlyWhenTheyHoldAValue)
 {
     StyleDeclaration declaration;
