@@ -274,9 +274,13 @@ def parse(text, path="<schema>"):
             continue
         if isinstance(current, Sum) and body.startswith("ctor "):
             head, base_tokens = _split_header(body[5:])
-            ctor_name = head[0]
+            m = re.fullmatch(r"(\w+)(\(ext\))?", head[0]) if head else None
+            if not m:
+                raise SchemaError(f"{where}: bad constructor")
+            ctor_name = m.group(1)
             variant = Variant(_upper_first(ctor_name), ctor_name, current,
-                              len(current.constructors), _parse_bases(base_tokens, where), [])
+                              len(current.constructors), _parse_bases(base_tokens, where), [],
+                              bool(m.group(2)))
             current.constructors.append(variant)
             continue
         target = variant if variant is not None else current
