@@ -1,0 +1,43 @@
+#pragma once
+// Writers of the twelve primitive values of presentation XML. Each appends one element to
+// `parent`, named by the value's generic tag when `generic` is set and by its typed tag
+// otherwise, and puts the value in attributes (rich text in child elements).
+//
+// Floating-point attributes hold the shortest text that reads back as the same double, in the
+// C locale; not-a-number and the infinities are "NaN", "Infinity" and "-Infinity".
+
+#include <string>
+
+#include "engine/document/Primitives.h"
+#include "engine/document/SimpleSelector.h"
+
+namespace tinyxml2 {
+class XMLElement;
+class XMLNode;
+}  // namespace tinyxml2
+
+namespace lorimo::tinyldom2::xml {
+
+void writeInt(const Int& value, tinyxml2::XMLNode* parent, bool generic);
+void writeBool(const Bool& value, tinyxml2::XMLNode* parent, bool generic);
+void writeDouble(const Double& value, tinyxml2::XMLNode* parent, bool generic);
+void writeString(const String& value, tinyxml2::XMLNode* parent, bool generic);
+void writeToken(const Token& value, tinyxml2::XMLNode* parent, bool generic);
+void writeRef(const Ref& value, tinyxml2::XMLNode* parent, bool generic);
+void writeColor(const Color& value, tinyxml2::XMLNode* parent, bool generic);
+// A point with a coordinate of plus infinity has no text that reads back: nothing is written
+// and the result is false.
+bool writePoint(const Point& value, tinyxml2::XMLNode* parent, bool generic);
+void writeRectangle(const Rectangle& value, tinyxml2::XMLNode* parent, bool generic);
+void writeTransform(const Transform& value, tinyxml2::XMLNode* parent, bool generic);
+void writeText(const Text& value, tinyxml2::XMLNode* parent, bool generic);
+void writeSimpleSelector(const SimpleSelector& value, tinyxml2::XMLNode* parent, bool generic);
+
+// Whether writePoint can write the point.
+bool isWritablePoint(const Point& value);
+
+// The text of a floating-point attribute: the shortest round-trip form, "NaN", "Infinity" or
+// "-Infinity".
+std::string formatDoubleAttribute(double value);
+
+}  // namespace lorimo::tinyldom2::xml

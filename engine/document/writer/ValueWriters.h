@@ -1,0 +1,231 @@
+#pragma once
+// The rules by which every generated writer puts a model value into presentation XML: records
+// with their one or two passes and "xFields" block, sums through their visitors, enums, maybe
+// values, arrays and primitives, each in the typed or the generic form.
+//
+// Included by the generated writers after their declarations (WriterDeclarations.h), which the
+// templates below call.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <tinyxml2.h>
+
+#include "engine/document/Model.h"
+#include "engine/document/reader/XmlAttributes.h"
+#include "engine/document/reader/XmlNames.h"
+#include "engine/document/writer/PrimitiveWriters.h"
+#include "engine/document/writer/Serializer.h"
+#include "engine/document/writer/WriterDeclarations.h"
+#include "engine/document/writer/XValueWriter.h"
+
+namespace lorimo::tinyldom2::xml {
+
+namespace writer_detail {
+
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+template <class T>
+struct IsUniquePtr : std::false_type {};
+template <class T>
+struct IsUniquePtr<std::unique_ptr<T>> : std::true_type {};
+
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {};
+
+template <class T>
+inline constexpr bool isEnum = std::is_base_of_v<EnumValue<T>, T>;
+
+}  // namespace writer_detail
+
+inline void writePrimitive(Serializer& s, const Int& v) { writeInt(v, s.node, s.isGeneric()); }
+inline void writePrimitive(Serializer& s, const Bool& v) { writeBool(v, s.node, s.isGeneric()); }
+inline void writePrimitive(Serializer& s, const Double& v) { writeDouble(v, s.node, s.isGeneric()); }
+inline void writePrimitive(Serializer& s, const String& v) { writeString(v, s.node, s.isGeneric()); }
+inline void writePrimitive(Serializer& s, const Token& v) { writeToken(v, s.node, s.isGeneric()); }
+inline void writePrimitive(Serializer& s, const Ref& v) { writeRef(v, s.node, s.isGeneric()); }
+inline void writePrimitive(Serializer& s, const Color& v) { writeColor(v, s.node, s.isGeneric()); }
+inline void writePrimitive(Serializer& s, const Rectangle& v) { writeRectangle(v, s.node, s.isGeneric()); }
+inline void writePrimitive(Serializer& s, const Transform& v) { writeTransform(v, s.node, s.isGeneric()); }
+inline void writePrimitive(Serializer& s, const Text& v) { writeText(v, s.node, s.isGeneric()); }
+inline void writePrimitive(Serializer& s, const SimpleSelector& v) { writeSimpleSelector(v, s.node, s.isGeneric()); }
+inline void writePrimitive(Serializer& s, const Point& v)
+{
+    if (!writePoint(v, s.node, s.isGeneric()))
+        s.fail(std::string("a point has a coordinate of plus infinity") +
+               (s.fieldName ? std::string(" (field ") + s.fieldName + ")" : std::string()));
+}
+
+template <class T>
+void writeRecord(Serializer& s, const T& value);
+template <class E>
+void writeEnum(Serializer& s, const E& value);
+template <class T>
+void writeMaybe(Serializer& s, const std::optional<T>& value);
+
+// One value in the form the state gives, under node.
+template <class V>
+void writeValue(Serializer& s, const V& value)
+{
+    if constexpr (writer_detail::isEnum<V>)
+        writeEnum(s, value);
+    else if constexpr (writer_detail::IsUniquePtr<V>::value)
+        writeSumValue(s, value.get());
+    else if constexpr (writer_detail::IsOptional<V>::value)
+        writeMaybe(s, value);
+    else if constexpr (std::is_base_of_v<FieldContainer, V>)
+        writeRecord(s, value);
+    else
+        writePrimitive(s, value);
+}
+
+// The extra fields of a record, in stored order, under node.
+inline void writeExtraFields(Serializer& s, const std::vector<ExtraField>& fields)
+{
+    for (const ExtraField& field : fields)
+        writeExtraField(field, s.node, s.status);
+}
+
+// The fields (and extra fields) of a record or constructor into node: one pass in the generic
+// form; in the typed form the core fields, then one "xFields" element with the others.
+template <class T>
+void writeRecordBody(Serializer& s, const T& value)
+{
+    Serializer::PassScope passScope(s);
+    const std::vector<FieldDescriptor>& table = T::fields();
+    int32_t counter = 0;
+    if (s.isGeneric()) {
+        s.pass = 0;
+        writeFields(s, value, table, counter);
+        writeExtraFields(s, value.extraFields());
+        return;
+    }
+    s.skippedFields = 0;
+    s.pass = 1;
+    writeFields(s, value, table, counter);
+    if (s.skippedFields == 0 && value.extraFields().empty())
+        return;
+    Serializer::NodeScope nodeScope(s);
+    s.pass = 2;
+    s.openChild("xFields");
+    counter = 0;
+    writeFields(s, value, table, counter);
+    writeExtraFields(s, value.extraFields());
+}
+
+template <class T>
+void writeRecord(Serializer& s, const T& value)
+{
+    Serializer::NodeScope scope(s);
+    const std::string& name = elementName<T>();
+    if (s.isGeneric())
+        setStringAttribute(s.openChild("xRecord"), "type", name.c_str());
+    else
+        s.openChild(name.c_str());
+    writeRecordBody(s, value);
+}
+
+// A constructor's element and record. `level` is the constructor's extension level (2 for the
+// unknown variant), which may switch its subtree to the generic form.
+template <class C>
+void writeConstructorElement(Serializer& s, const C& value, const char* name, uint8_t level, const std::string& sumName)
+{
+    Serializer::NodeScope scope(s);
+    s.enterExtensionLevel(level);
+    if (s.isGeneric()) {
+        tinyxml2::XMLElement* element = s.openChild("xConstructor");
+        setStringAttribute(element, "name", name);
+        setStringAttribute(element, "type", sumName.c_str());
+    } else {
+        s.openChild(name);
+    }
+    writeRecordBody(s, value);
+}
+
+template <class C>
+void Serializer::operator()(const C& variant)
+{
+    writeConstructor(*this, variant);
+}
+
+// A sum value through its visitor; a value without a variant fails the write.
+template <class S>
+void writeSum(Serializer& s, const S* value)
+{
+    if (!value) {
+        s.failMissingConstructor(S::typeName());
+        return;
+    }
+    typename S::template VoidConstSumVisitor<Serializer> visitor(s);
+    value->accept(visitor);
+}
+
+template <class E>
+void writeEnum(Serializer& s, const E& value)
+{
+    Serializer::NodeScope scope(s);
+    const std::vector<EnumEntry>& entries = E::entries();
+    if (value.index < 0 || value.index > static_cast<int32_t>(entries.size())) {
+        s.fail(std::string("invalid value of enumeration ") + E::typeName());
+        return;
+    }
+    const std::string& typeText = s.isGeneric() ? genericTypeName<E>() : elementName<E>();
+    s.enterExtensionLevel(value.extensionLevel());
+    tinyxml2::XMLElement* element;
+    if (s.isGeneric()) {
+        element = s.openChild("xEnum");
+        setStringAttribute(element, "type", typeText.c_str());
+    } else {
+        element = s.openChild(typeText.c_str());
+    }
+    setStringAttribute(element, "value", value.toString());
+}
+
+template <class T>
+void writeMaybe(Serializer& s, const std::optional<T>& value)
+{
+    Serializer::NodeScope scope(s);
+    if (!value) {
+        s.appendChild(s.isGeneric() ? "xNothing" : "nothing");
+        return;
+    }
+    if (s.isGeneric())
+        s.openChild("xJust");
+    writeValue(s, *value);
+}
+
+// One field of a record: nothing when its set flag is clear (a required field then fails the
+// write), else its field element (or "xField") with the value, arrays in an "array"/"xArray".
+template <class V>
+void writeField(Serializer& s, const FieldDescriptor& descriptor, bool set, const V& value, const char* owner)
+{
+    if (s.status.failed())
+        return;
+    if (!set) {
+        if (descriptor.required)
+            s.failMissingRequiredField(descriptor, owner);
+        return;
+    }
+    Serializer::NodeScope scope(s);
+    if (!s.openField(descriptor))
+        return;
+    if constexpr (writer_detail::IsVector<V>::value) {
+        s.openChild(s.isGeneric() ? "xArray" : "array");
+        for (const auto& item : value) {
+            Serializer::NodeScope itemScope(s);
+            writeValue(s, item);
+        }
+    } else {
+        writeValue(s, value);
+    }
+}
+
+}  // namespace lorimo::tinyldom2::xml

@@ -1,0 +1,200 @@
+// The entry points: the root element and its schema attributes, the printed form, identical
+// texts for identical models and for both outputs, and writes that fail instead of producing a
+// document that the reader would refuse.
+
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/document/writer/Serialize.h"
+#include "engine/document/writer/tests/WriterTestUtil.h"
+
+using namespace lorimo::tinyldom2;
+using namespace lorimo::tinyldom2::xml;
+
+namespace {
+
+const char* const kEmptyDocument =
+    "<lorimo version=\"2\" xmlns=\"http://lorimo.com/schema/lorimo/2\" "
+    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+    "xsi:schemaLocation=\"http://lorimo.com/schema/lorimo/2\"/>\n";
+
+Lorimo smallDocument()
+{
+    Lorimo root;
+    root.setAspectRatio(AspectRatio("4:3"));
+    auto image = std::make_unique<ZImage>();
+    image->setId("i1");
+    image->setOnlineAssetId(String("a7"));
+    image->setWidth(120);
+    image->setLocked(true);
+    root.mutableZObjects().push_back(std::move(image));
+    root.setBranding(std::make_unique<NoBrandKit>());
+    return root;
+}
+
+std::unique_ptr<XValue> nestedMaybe(int depth)
+{
+    std::unique_ptr<XValue> value = std::make_unique<XPrimitive<Int>>(1);
+    for (int i = 0; i < depth; ++i)
+        value = std::make_unique<XMaybeValue>(std::move(value));
+    return value;
+}
+
+}  // namespace
+
+TEST(Serialize, EmptyRootHasOnlyTheSchemaAttributesInOrder)
+{
+    std::string text = "old";
+    WriteResult result = Serialize(Lorimo(), text);
+    ASSERT_FALSE(result.failed()) << result.message();
+    EXPECT_EQ(text, kEmptyDocument);
+}
+
+TEST(Serialize, IndentedTextWithoutDeclaration)
+{
+    std::string text;
+    ASSERT_TRUE(Serialize(smallDocument(), text));
+    const char* expected =
+        "<lorimo version=\"2\" xmlns=\"http://lorimo.com/schema/lorimo/2\" "
+        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+        "xsi:schemaLocation=\"http://lorimo.com/schema/lorimo/2\">\n"
+        "    <aspectRatio>\n"
+        "        <aspectRatio value=\"4:3\"/>\n"
+        "    </aspectRatio>\n"
+        "    <zObjects>\n"
+        "        <array>\n"
+        "            <zImage>\n"
+        "                <id>\n"
+        "                    <string value=\"i1\"/>\n"
+        "                </id>\n"
+        "                <onlineAssetId>\n"
+        "                    <string value=\"a7\"/>\n"
+        "                </onlineAssetId>\n"
+        "                <width>\n"
+        "                    <double value=\"120\"/>\n"
+        "                </width>\n"
+        "                <xFields>\n"
+        "                    <xField name=\"locked\">\n"
+        "                        <xBool value=\"true\"/>\n"
+        "                    </xField>\n"
+        "                </xFields>\n"
+        "            </zImage>\n"
+        "        </array>\n"
+        "    </zObjects>\n"
+        "    <xFields>\n"
+        "        <xField name=\"branding\">\n"
+        "            <xConstructor name=\"noBrandKit\" type=\"branding\"/>\n"
+        "        </xField>\n"
+        "    </xFields>\n"
+        "</lorimo>\n";
+    EXPECT_EQ(text, expected);
+}
+
+TEST(Serialize, SameModelSameTextInStringAndStream)
+{
+    Lorimo root = smallDocument();
+    std::string first;
+    std::string second;
+    ASSERT_TRUE(Serialize(root, first));
+    ASSERT_TRUE(Serialize(root, second));
+    EXPECT_EQ(first, second);
+    std::ostringstream stream;
+    ASSERT_TRUE(Serialize(root, stream));
+    EXPECT_EQ(stream.str(), first);
+}
+
+TEST(Serialize, UnreadableModelsFailAndLeaveTheOutputAlone)
+{
+    struct Case {
+        const char* what;
+        void (*spoil)(Lorimo&);
+        const char* message;
+    } cases[] = {
+        {"required field not set",
+         [](Lorimo& root) { root.mutableZObjects().push_back(std::make_unique<ZGroup>()); },
+         "missing required field id in zGroup"},
+        {"required field of a nested record",
+         [](Lorimo& root) { root.setTemplateInfo(TemplateInfo()); },
+         "missing required field baseId in templateInfo"},
+        {"required array not set",
+         [](Lorimo& root) {
+             auto object = std::make_unique<ZSmartObject>();
+             object->setId("s");
+             object->setDescription(std::make_unique<SmartList>());
+             root.mutableZObjects().push_back(std::move(object));
+         },
+         "missing required field items in smartList"},
+        {"array item without a constructor",
+         [](Lorimo& root) { root.mutableZObjects().push_back(nullptr); },
+         "no constructor in a value of ZObject (field zObjects)"},
+        {"sum field without a constructor",
+         [](Lorimo& root) { root.setBranding(nullptr); },
+         "no constructor in a value of Branding (field branding)"},
+        {"present maybe without a constructor",
+         [](Lorimo& root) { root.setNavoLogo(Maybe<UniquePtr<NavoLogo>>(UniquePtr<NavoLogo>())); },
+         "no constructor in a value of NavoLogo (field navoLogo)"},
+        {"point at plus infinity",
+         [](Lorimo& root) {
+             auto marker = std::make_unique<ZMarker>();
+             marker->setId("m");
+             marker->setPoints({Point{0, std::numeric_limits<double>::infinity()}});
+             root.mutableZObjects().push_back(std::move(marker));
+         },
+         "a point has a coordinate of plus infinity (field points)"},
+        {"kept point at plus infinity",
+         [](Lorimo& root) {
+             std::vector<ExtraField> fields;
+             fields.push_back({"p", std::make_unique<XPrimitive<Point>>(Point{std::numeric_limits<double>::infinity(), 0})});
+             root.setExtraFields(std::move(fields));
+         },
+         "a kept point has a coordinate of plus infinity"},
+        {"kept field without a value",
+         [](Lorimo& root) {
+             std::vector<ExtraField> fields;
+             fields.push_back({"empty", nullptr});
+             root.setExtraFields(std::move(fields));
+         },
+         "kept field empty has no value"},
+        {"kept value nested too deeply",
+         [](Lorimo& root) {
+             std::vector<ExtraField> fields;
+             fields.push_back({"deep", nestedMaybe(200)});
+             root.setExtraFields(std::move(fields));
+         },
+         "a kept value is nested too deeply to be read back"},
+    };
+    for (const Case& c : cases) {
+        Lorimo root = smallDocument();
+        c.spoil(root);
+        std::string text = "unchanged";
+        WriteResult result = Serialize(root, text);
+        EXPECT_TRUE(result.failed()) << c.what;
+        EXPECT_EQ(result.message(), c.message) << c.what;
+        EXPECT_EQ(text, "unchanged") << c.what;
+        std::ostringstream stream;
+        EXPECT_TRUE(Serialize(root, stream).failed()) << c.what;
+        EXPECT_EQ(stream.str(), "") << c.what;
+    }
+}
+
+TEST(Serialize, ModerateNestingOfKeptValuesIsWritten)
+{
+    Lorimo root;
+    std::vector<ExtraField> fields;
+    fields.push_back({"deep", nestedMaybe(60)});
+    root.setExtraFields(std::move(fields));
+    std::string text;
+    WriteResult result = Serialize(root, text);
+    EXPECT_FALSE(result.failed()) << result.message();
+}
+
+TEST(Serialize, AStreamThatRefusesTheTextIsAFailure)
+{
+    std::ostringstream stream;
+    stream.setstate(std::ios::badbit);
+    EXPECT_TRUE(Serialize(smallDocument(), stream).failed());
+}
