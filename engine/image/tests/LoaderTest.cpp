@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "engine/image/ImageLoader.h"
 #include "engine/image/JPEG.h"
@@ -197,6 +198,30 @@ TEST_F(LoaderTest, JPEGOrientationComesWithInfoAndRowsButNotWithWholeLoads) {
     ImageFile image;
     ASSERT_TRUE(LoadImage(*file, image, ImageAllocPadding::None));
     EXPECT_EQ(image.info.orientation, Orientation::None);
+}
+
+// Loaders are shared and stateless: decodes of every format on several threads at once, starting
+// with the registry's first use, give the same pixels as one at a time.
+TEST_F(LoaderTest, DecodesRunOnSeveralThreadsAtOnce) {
+    const std::vector<Path> paths = {Write("a.png", MakePNG(40, 30, PngModel::RGBA8, true)),
+                                     Write("b.jpg", MakeJPEG(48, 32, 3)), Write("c.gif", MakeGIF({})),
+                                     Write("d.tga", SmallTGA())};
+    std::vector<ImageDataPtr> expected;
+    for (const auto& p : paths) expected.push_back(LoadImageFile(p, ImageAllocPadding::None));
+    std::vector<int> mismatches(8, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 10; ++round) {
+                const size_t i = static_cast<size_t>(t + round) % paths.size();
+                ImageDataPtr image = LoadImageFile(paths[i], ImageAllocPadding::None);
+                if (!image || std::memcmp(image.get(), expected[i].get(), static_cast<size_t>(ImageDataSize(*image))) != 0)
+                    ++mismatches[static_cast<size_t>(t)];
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    for (int m : mismatches) EXPECT_EQ(m, 0);
 }
 
 }  // namespace
