@@ -12,7 +12,9 @@ namespace lorimo::platform {
 
 namespace {
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string LowerAscii(std::string_view text) {
     std::string out(text);
@@ -66,7 +68,8 @@ bool IsValidDomain(std::string_view domain) {
 }
 
 bool IsDigits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool DomainMatches(const StoredCookie& cookie, const std::string& host) {
@@ -90,7 +93,9 @@ std::string DefaultPath(const std::string& requestPath) {
     return requestPath.substr(0, slash);
 }
 
-bool IsExpired(const StoredCookie& cookie, int64_t now) { return cookie.expires != 0 && cookie.expires <= now; }
+bool IsExpired(const StoredCookie& cookie, int64_t now) {
+    return cookie.expires != 0 && cookie.expires <= now;
+}
 
 }  // namespace
 
@@ -153,7 +158,8 @@ bool CookieStore::SetFromHeader(std::string_view header, const CookieURL& origin
     std::string domainAttribute;
     std::string pathAttribute;
 
-    std::string_view rest = semicolon == std::string_view::npos ? std::string_view{} : header.substr(semicolon + 1);
+    std::string_view rest =
+        semicolon == std::string_view::npos ? std::string_view{} : header.substr(semicolon + 1);
     while (!rest.empty()) {
         const size_t next = rest.find(';');
         const std::string_view attribute = rest.substr(0, next);
@@ -161,7 +167,8 @@ bool CookieStore::SetFromHeader(std::string_view header, const CookieURL& origin
 
         const size_t eq = attribute.find('=');
         const std::string_view key = Trim(attribute.substr(0, eq));
-        const std::string_view val = eq == std::string_view::npos ? std::string_view{} : Trim(attribute.substr(eq + 1));
+        const std::string_view val =
+            eq == std::string_view::npos ? std::string_view{} : Trim(attribute.substr(eq + 1));
         if (EqualsIgnoreCase(key, "max-age")) {
             std::string_view digits = val;
             const bool negative = digits.starts_with('-');
@@ -193,13 +200,16 @@ bool CookieStore::SetFromHeader(std::string_view header, const CookieURL& origin
     const std::string host = LowerAscii(origin.host);
     if (domainAttribute.empty() || domainAttribute == host) {
         cookie.domain = host;
-        cookie.hostOnly = domainAttribute.empty() || IsIPAddressHost(host) || host.find('.') == std::string::npos;
+        cookie.hostOnly =
+            domainAttribute.empty() || IsIPAddressHost(host) || host.find('.') == std::string::npos;
     } else {
         // A server may widen a cookie to a parent domain of its own host, never to another
         // domain, an address or a single label such as a top-level domain.
-        if (IsIPAddressHost(host) || domainAttribute.find('.') == std::string::npos || !IsValidDomain(domainAttribute))
+        if (IsIPAddressHost(host) || domainAttribute.find('.') == std::string::npos ||
+            !IsValidDomain(domainAttribute))
             return false;
-        if (!host.ends_with(domainAttribute) || host[host.size() - domainAttribute.size() - 1] != '.') return false;
+        if (!host.ends_with(domainAttribute) || host[host.size() - domainAttribute.size() - 1] != '.')
+            return false;
         cookie.domain = domainAttribute;
         cookie.hostOnly = false;
     }
@@ -212,8 +222,9 @@ bool CookieStore::SetFromHeader(std::string_view header, const CookieURL& origin
         if (maxAge <= 0) {
             cookie.expires = 1;
         } else {
-            cookie.expires = maxAge > std::numeric_limits<int64_t>::max() - now ? std::numeric_limits<int64_t>::max()
-                                                                                : now + maxAge;
+            cookie.expires = maxAge > std::numeric_limits<int64_t>::max() - now
+                                 ? std::numeric_limits<int64_t>::max()
+                                 : now + maxAge;
         }
     } else if (hasExpires) {
         cookie.expires = expires <= now ? 1 : expires;
@@ -224,7 +235,8 @@ bool CookieStore::SetFromHeader(std::string_view header, const CookieURL& origin
     if (IsExpired(cookie, now)) {
         std::lock_guard lock(mutex_);
         std::erase_if(entries_, [&](const Entry& e) {
-            return e.cookie.name == cookie.name && e.cookie.domain == cookie.domain && e.cookie.path == cookie.path;
+            return e.cookie.name == cookie.name && e.cookie.domain == cookie.domain &&
+                   e.cookie.path == cookie.path;
         });
         return true;
     }
@@ -249,7 +261,8 @@ std::string CookieStore::GetCookieHeader(const CookieURL& target, int64_t now) {
         matches.push_back(&entry);
     }
     std::stable_sort(matches.begin(), matches.end(), [](const Entry* a, const Entry* b) {
-        if (a->cookie.path.size() != b->cookie.path.size()) return a->cookie.path.size() > b->cookie.path.size();
+        if (a->cookie.path.size() != b->cookie.path.size())
+            return a->cookie.path.size() > b->cookie.path.size();
         return a->creation < b->creation;
     });
     std::string header;
@@ -274,7 +287,8 @@ std::vector<StoredCookie> CookieStore::GetAll(int64_t now) {
 bool CookieStore::Add(const StoredCookie& cookie) {
     if (!IsValidName(cookie.name) || !IsValidValue(cookie.value) || !IsValidDomain(cookie.domain) ||
         !cookie.path.starts_with('/')) {
-        LogFormat(LOG_ERROR, "CookieStore::Add: refused cookie \"%s\" for \"%s\"", cookie.name, cookie.domain);
+        LogFormat(LOG_ERROR, "CookieStore::Add: refused cookie \"%s\" for \"%s\"", cookie.name,
+                  cookie.domain);
         return false;
     }
     StoredCookie copy = cookie;

@@ -23,7 +23,7 @@ struct CookieURL {
 struct StoredCookie {
     std::string name;
     std::string value;
-    std::string domain;      // lower case, without a leading dot
+    std::string domain;  // lower case, without a leading dot
     std::string path = "/";
     bool hostOnly = true;    // the exact host only; otherwise the domain and its subdomains
     bool secure = false;     // https only

@@ -22,7 +22,9 @@ namespace lorimo {
 
 namespace {
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -36,7 +38,8 @@ std::string_view TrimLine(std::string_view text) {
     size_t begin = 0;
     size_t end = text.size();
     while (begin < end && (text[begin] == ' ' || text[begin] == '\t')) ++begin;
-    while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r' || text[end - 1] == '\n'))
+    while (end > begin &&
+           (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r' || text[end - 1] == '\n'))
         --end;
     return text.substr(begin, end - begin);
 }
@@ -60,7 +63,9 @@ bool IsRedirectStatus(long status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-int64_t WallSeconds() { return static_cast<int64_t>(GetTimeMs() / 1000.0); }
+int64_t WallSeconds() {
+    return static_cast<int64_t>(GetTimeMs() / 1000.0);
+}
 
 // The parts of a URL the backend needs: cookie matching, the origin a redirect may leave, and a
 // text for log lines that names host and path but never the query, which may hold a token.
@@ -331,7 +336,9 @@ void CurlHTTPServiceBackend::State::Run() {
 void CurlHTTPServiceBackend::State::Begin(std::unique_ptr<Transfer> transfer) {
     Transfer& t = *transfer;
     if (!t.urlValid) {
-        LogFormat(LOG_ERROR, t.isDownload ? "HTTP download failed, response is nil: %s" : "HTTP request failed, response is nil: %s",
+        LogFormat(LOG_ERROR,
+                  t.isDownload ? "HTTP download failed, response is nil: %s"
+                               : "HTTP request failed, response is nil: %s",
                   "malformed URL or a scheme other than http and https");
         Finish(t.id, HTTPResponse(HTTP_NO_RESPONSE));
         return;
@@ -418,12 +425,13 @@ void CurlHTTPServiceBackend::State::OnDone(CURL* easy, CURLcode result) {
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     if (status > 0) {
         const int64_t now = WallSeconds();
-        for (const std::string& header : t.setCookies) owner->cookies_.SetFromHeader(header, t.parts.cookieURL, now);
+        for (const std::string& header : t.setCookies)
+            owner->cookies_.SetFromHeader(header, t.parts.cookieURL, now);
     }
 
     if (t.writeFailed) {
-        LogFormat(LOG_ERROR, "CurlHTTPServiceBackend: writing the download of %s to %s failed: %s", t.parts.logText,
-                  t.filePath, std::strerror(t.writeErrno));
+        LogFormat(LOG_ERROR, "CurlHTTPServiceBackend: writing the download of %s to %s failed: %s",
+                  t.parts.logText, t.filePath, std::strerror(t.writeErrno));
         t.DiscardFile();
         Finish(t.id, HTTPResponse(HTTP_NO_RESPONSE));
         return;
@@ -486,11 +494,13 @@ void CurlHTTPServiceBackend::State::OnDone(CURL* easy, CURLcode result) {
 // A transport failure: no answer, or an answer that broke off. 999 either way.
 void CurlHTTPServiceBackend::State::Fail(Transfer& t, long status, const char* reason) {
     if (status == 0) {
-        LogFormat(LOG_ERROR, t.isDownload ? "HTTP download failed, response is nil: %s" : "HTTP request failed, response is nil: %s",
+        LogFormat(LOG_ERROR,
+                  t.isDownload ? "HTTP download failed, response is nil: %s"
+                               : "HTTP request failed, response is nil: %s",
                   reason);
     } else {
-        LogFormat(LOG_ERROR, t.isDownload ? "HTTP download (%s) failed: %s" : "HTTP request (%s) failed: %s", t.parts.logText,
-                  reason);
+        LogFormat(LOG_ERROR, t.isDownload ? "HTTP download (%s) failed: %s" : "HTTP request (%s) failed: %s",
+                  t.parts.logText, reason);
     }
     t.DiscardFile();
     Finish(t.id, HTTPResponse(HTTP_NO_RESPONSE));
@@ -529,7 +539,9 @@ void CurlHTTPServiceBackend::State::Abort(uint32_t id) {
 
 CurlHTTPServiceBackend::CurlHTTPServiceBackend(const CurlHTTPSettings& settings) : settings_(settings) {}
 
-CurlHTTPServiceBackend::~CurlHTTPServiceBackend() { Stop(); }
+CurlHTTPServiceBackend::~CurlHTTPServiceBackend() {
+    Stop();
+}
 
 void CurlHTTPServiceBackend::Init() {
     static std::once_flag globalInit;
@@ -546,7 +558,9 @@ void CurlHTTPServiceBackend::Init() {
     state_ = std::move(state);
 }
 
-void CurlHTTPServiceBackend::Shutdown() { Stop(); }
+void CurlHTTPServiceBackend::Shutdown() {
+    Stop();
+}
 
 void CurlHTTPServiceBackend::Stop() {
     if (!state_) return;
@@ -566,13 +580,16 @@ uint32_t CurlHTTPServiceBackend::SendRequest(const HTTPRequest& request, HTTPCom
     return Start(request, nullptr, std::move(completion));
 }
 
-uint32_t CurlHTTPServiceBackend::DownloadFile(const HTTPRequest& request, const Path& file, HTTPCompletion completion) {
+uint32_t CurlHTTPServiceBackend::DownloadFile(const HTTPRequest& request, const Path& file,
+                                              HTTPCompletion completion) {
     return Start(request, &file, std::move(completion));
 }
 
-uint32_t CurlHTTPServiceBackend::Start(const HTTPRequest& request, const Path* file, HTTPCompletion completion) {
+uint32_t CurlHTTPServiceBackend::Start(const HTTPRequest& request, const Path* file,
+                                       HTTPCompletion completion) {
     if (!state_) {
-        LogMessage(LOG_ERROR, kLogChannel, "CurlHTTPServiceBackend: request made while the backend is not running");
+        LogMessage(LOG_ERROR, kLogChannel,
+                   "CurlHTTPServiceBackend: request made while the backend is not running");
         return 0;
     }
     auto t = std::make_unique<Transfer>();
@@ -585,7 +602,8 @@ uint32_t CurlHTTPServiceBackend::Start(const HTTPRequest& request, const Path* f
         if (IsValidHeaderName(name) && IsValidHeaderValue(value)) {
             t->headers.emplace(name, value);
         } else if (IsValidHeaderName(name)) {
-            LogFormat(LOG_ERROR, "CurlHTTPServiceBackend: header \"%s\" dropped: its value holds a line break", name);
+            LogFormat(LOG_ERROR,
+                      "CurlHTTPServiceBackend: header \"%s\" dropped: its value holds a line break", name);
         } else {
             LogMessage(LOG_ERROR, kLogChannel, "CurlHTTPServiceBackend: header with an invalid name dropped");
         }
@@ -615,7 +633,9 @@ void CurlHTTPServiceBackend::CancelRequest(uint32_t requestId) {
     curl_multi_wakeup(state_->multi);
 }
 
-void CurlHTTPServiceBackend::SetCookie(const HTTPCookie& cookie) { cookies_.SetCookie(cookie.domain, cookie.name, cookie.value); }
+void CurlHTTPServiceBackend::SetCookie(const HTTPCookie& cookie) {
+    cookies_.SetCookie(cookie.domain, cookie.name, cookie.value);
+}
 
 std::unique_ptr<CurlHTTPServiceBackend> CreateCurlHTTPServiceBackend(const CurlHTTPSettings& settings) {
     return std::make_unique<CurlHTTPServiceBackend>(settings);

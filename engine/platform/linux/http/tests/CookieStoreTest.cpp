@@ -16,8 +16,10 @@ CookieURL At(const std::string& url) {
     out.scheme = url.substr(0, colon);
     const size_t hostStart = colon + 3;
     const size_t pathStart = url.find('/', hostStart);
-    out.host = url.substr(hostStart, pathStart == std::string::npos ? std::string::npos : pathStart - hostStart);
-    out.path = pathStart == std::string::npos ? "/" : url.substr(pathStart, url.find('?', pathStart) - pathStart);
+    out.host =
+        url.substr(hostStart, pathStart == std::string::npos ? std::string::npos : pathStart - hostStart);
+    out.path =
+        pathStart == std::string::npos ? "/" : url.substr(pathStart, url.find('?', pathStart) - pathStart);
     return out;
 }
 
@@ -38,18 +40,18 @@ TEST(CookieStore, EngineCookiesGoToTheirDomainOnlyAndNeverOverPlainHttpElsewhere
     } cases[] = {
         {"https://example.com/", "exact=1"},
         {"https://EXAMPLE.com/deep/path?q=1", "exact=1"},
-        {"https://www.example.com/", ""},        // a host-only cookie skips subdomains
-        {"https://badexample.com/", ""},         // suffix without a dot boundary
+        {"https://www.example.com/", ""},  // a host-only cookie skips subdomains
+        {"https://badexample.com/", ""},   // suffix without a dot boundary
         {"https://example.com.evil.net/", ""},
-        {"http://example.com/", ""},             // plain http to a remote host
+        {"http://example.com/", ""},  // plain http to a remote host
         {"ftp://example.com/", ""},
         {"https://shared.org/", "wide=2"},
         {"https://a.b.shared.org/x", "wide=2"},
         {"https://notshared.org/", ""},
         {"http://a.shared.org/", ""},
-        {"http://127.0.0.1/", "local=3"},        // loopback may use plain http
+        {"http://127.0.0.1/", "local=3"},  // loopback may use plain http
         {"http://127.0.0.2/", ""},
-        {"http://localhost/", ""},               // another name is another host
+        {"http://localhost/", ""},  // another name is another host
     };
     for (const auto& c : cases) EXPECT_EQ(store.GetCookieHeader(At(c.target), kNow), c.header) << c.target;
 }
@@ -73,15 +75,27 @@ TEST(CookieStore, SetCookieHeadersFollowDomainAndPathRules) {
         std::vector<SendCase> sends;
     };
     const Case cases[] = {
-        {"a=1; Path=/docs", "https://h.com/", true,
-         {{"https://h.com/docs", true}, {"https://h.com/docs/x", true}, {"https://h.com/doc", false},
-          {"https://h.com/docsx", false}, {"https://h.com/", false}}},
+        {"a=1; Path=/docs",
+         "https://h.com/",
+         true,
+         {{"https://h.com/docs", true},
+          {"https://h.com/docs/x", true},
+          {"https://h.com/doc", false},
+          {"https://h.com/docsx", false},
+          {"https://h.com/", false}}},
         // Without a Path the cookie belongs to the directory of the request.
-        {"a=1", "https://h.com/a/b", true,
+        {"a=1",
+         "https://h.com/a/b",
+         true,
          {{"https://h.com/a", true}, {"https://h.com/a/c", true}, {"https://h.com/b", false}}},
         {"a=1", "https://h.com/top", true, {{"https://h.com/anything", true}}},
-        {"a=1; Path=relative", "https://h.com/x/y", true, {{"https://h.com/x/z", true}, {"https://h.com/", false}}},
-        {"a=1; Domain=h.com", "https://www.h.com/", true,
+        {"a=1; Path=relative",
+         "https://h.com/x/y",
+         true,
+         {{"https://h.com/x/z", true}, {"https://h.com/", false}}},
+        {"a=1; Domain=h.com",
+         "https://www.h.com/",
+         true,
          {{"https://api.h.com/", true}, {"https://h.com/", true}, {"https://other.com/", false}}},
         {"a=1; Domain=.H.COM", "https://h.com/", true, {{"https://x.h.com/", true}}},
         {"a=1", "https://h.com/", true, {{"https://x.h.com/", false}}},
@@ -99,7 +113,8 @@ TEST(CookieStore, SetCookieHeadersFollowDomainAndPathRules) {
     };
     for (const Case& c : cases) {
         CookieStore store;
-        EXPECT_EQ(store.SetFromHeader(c.header, At(c.origin), kNow), c.accepted) << c.header << " from " << c.origin;
+        EXPECT_EQ(store.SetFromHeader(c.header, At(c.origin), kNow), c.accepted)
+            << c.header << " from " << c.origin;
         for (const SendCase& s : c.sends) {
             EXPECT_EQ(!store.GetCookieHeader(At(s.target), kNow).empty(), s.sent)
                 << c.header << " from " << c.origin << " to " << s.target;
@@ -110,7 +125,8 @@ TEST(CookieStore, SetCookieHeadersFollowDomainAndPathRules) {
 TEST(CookieStore, ExpiryFromMaxAgeAndExpires) {
     CookieStore store;
     const CookieURL origin = At("https://h.com/");
-    ASSERT_TRUE(store.SetFromHeader("keep=1; Max-Age=100; Expires=Wed, 01 Jan 2020 00:00:00 GMT", origin, kNow));
+    ASSERT_TRUE(
+        store.SetFromHeader("keep=1; Max-Age=100; Expires=Wed, 01 Jan 2020 00:00:00 GMT", origin, kNow));
     ASSERT_TRUE(store.SetFromHeader("dated=2; Expires=Wed, 01 Jan 2100 00:00:00 GMT", origin, kNow));
     ASSERT_TRUE(store.SetFromHeader("session=3", origin, kNow));
     ASSERT_TRUE(store.SetFromHeader("huge=4; Max-Age=99999999999999999999999", origin, kNow));
@@ -139,15 +155,16 @@ TEST(CookieStore, ReplacesByNameDomainAndPathAndSendsLongerPathsFirst) {
     ASSERT_TRUE(store.SetFromHeader("a=1; Path=/", origin, kNow));
     ASSERT_TRUE(store.SetFromHeader("b=2; Path=/x/y", origin, kNow));
     ASSERT_TRUE(store.SetFromHeader("c=3; Path=/x", origin, kNow));
-    ASSERT_TRUE(store.SetFromHeader("a=4; Path=/", origin, kNow));       // replaces a=1
-    ASSERT_TRUE(store.SetFromHeader("a=5; Path=/x/y", origin, kNow));    // another path: a second cookie
+    ASSERT_TRUE(store.SetFromHeader("a=4; Path=/", origin, kNow));     // replaces a=1
+    ASSERT_TRUE(store.SetFromHeader("a=5; Path=/x/y", origin, kNow));  // another path: a second cookie
     EXPECT_EQ(store.GetCookieHeader(At("https://h.com/x/y/z"), kNow), "b=2; a=5; c=3; a=4");
     EXPECT_EQ(store.GetAll(kNow).size(), 4u);
 }
 
 TEST(CookieStore, SavedCookiesRestoreIntoAnotherStore) {
     CookieStore first;
-    ASSERT_TRUE(first.SetFromHeader("s=1; Domain=h.com; Path=/p; Secure; Max-Age=60", At("https://www.h.com/"), kNow));
+    ASSERT_TRUE(first.SetFromHeader("s=1; Domain=h.com; Path=/p; Secure; Max-Age=60",
+                                    At("https://www.h.com/"), kNow));
     ASSERT_TRUE(first.SetCookie("127.0.0.1", "e", "2"));
 
     CookieStore second;
@@ -165,9 +182,18 @@ TEST(CookieStore, SavedCookiesRestoreIntoAnotherStore) {
 
 TEST(CookieStore, LoopbackAndAddressHosts) {
     const std::pair<const char*, bool> loopback[] = {
-        {"localhost", true}, {"LOCALHOST", true}, {"app.localhost", true}, {"127.0.0.1", true},
-        {"127.255.3.4", true}, {"[::1]", true},  {"::1", true},           {"128.0.0.1", false},
-        {"127.0.0", false},  {"127.example.com", false}, {"localhost.com", false}, {"", false},
+        {"localhost", true},
+        {"LOCALHOST", true},
+        {"app.localhost", true},
+        {"127.0.0.1", true},
+        {"127.255.3.4", true},
+        {"[::1]", true},
+        {"::1", true},
+        {"128.0.0.1", false},
+        {"127.0.0", false},
+        {"127.example.com", false},
+        {"localhost.com", false},
+        {"", false},
     };
     for (auto [host, expected] : loopback) EXPECT_EQ(IsLoopbackHost(host), expected) << host;
     EXPECT_TRUE(IsIPAddressHost("10.1.2.3"));

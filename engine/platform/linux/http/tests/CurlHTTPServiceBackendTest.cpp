@@ -54,7 +54,9 @@ private:
     int calls_ = 0;
 };
 
-HTTPRequest Get(const std::string& url, HTTPHeaders headers = {}) { return HTTPRequest(url, kHTTPMethodGet, std::move(headers), ""); }
+HTTPRequest Get(const std::string& url, HTTPHeaders headers = {}) {
+    return HTTPRequest(url, kHTTPMethodGet, std::move(headers), "");
+}
 
 class CurlBackendTest : public ::testing::Test {
 protected:
@@ -124,8 +126,9 @@ TEST_F(CurlBackendTest, PostSendsBodyAndMethodAndEveryOtherCodeIsAGetWithoutBody
 
     // A large body goes out whole, without waiting for a 100-continue.
     const std::string big(2 * 1024 * 1024, 'x');
-    const uint32_t id = backend.SendRequest(
-        HTTPRequest(server.URL("/echo"), kHTTPMethodPost, {{"Content-Type", "application/octet-stream"}}, big), done.Callback());
+    const uint32_t id = backend.SendRequest(HTTPRequest(server.URL("/echo"), kHTTPMethodPost,
+                                                        {{"Content-Type", "application/octet-stream"}}, big),
+                                            done.Callback());
     auto response = done.Wait(id);
     ASSERT_TRUE(response);
     EXPECT_EQ(response->code, HTTP_OK);
@@ -164,12 +167,50 @@ TEST_F(CurlBackendTest, NoAnswerGives999AndNothingElse) {
     for (const std::string& line : log.All()) EXPECT_EQ(line.find("secret"), std::string::npos) << line;
 }
 
+TEST_F(CurlBackendTest, ConnectTimeOutGives999) {
+    // A listener whose queue is full and that never accepts: further connections hang in the
+    // handshake until the connect time-out ends them.
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    ASSERT_EQ(listen(listener, 0), 0);
+    socklen_t len = sizeof(addr);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+        fillers.push_back(fd);
+    }
+    std::this_thread::sleep_for(100ms);
+
+    CurlHTTPServiceBackend impatient({.connectTimeoutMs = 300});
+    impatient.Init();
+    const auto start = std::chrono::steady_clock::now();
+    const uint32_t id = impatient.SendRequest(
+        Get("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/"), done.Callback());
+    auto response = done.Wait(id);
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->code, HTTP_NO_RESPONSE);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    // Ended by the time-out, not refused at once.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 250ms);
+    EXPECT_TRUE(log.Contains("ERROR HTTP request failed, response is nil: "));
+    impatient.Shutdown();
+    for (int fd : fillers) close(fd);
+    close(listener);
+}
+
 TEST_F(CurlBackendTest, AnswerThatBreaksOffIsLoggedByHostAndPathOnly) {
-    CurlHTTPServiceBackend impatient({.connectTimeoutMs = 5000, .lowSpeedLimitBytes = 1, .lowSpeedTimeSeconds = 1});
+    CurlHTTPServiceBackend impatient(
+        {.connectTimeoutMs = 5000, .lowSpeedLimitBytes = 1, .lowSpeedTimeSeconds = 1});
     impatient.Init();
     const auto start = std::chrono::steady_clock::now();
     const uint32_t plain = impatient.SendRequest(Get(server.URL("/trickle?token=secret")), done.Callback());
-    const uint32_t download = impatient.DownloadFile(Get(server.URL("/trickle?token=secret")), File("t.bin"), done.Callback());
+    const uint32_t download =
+        impatient.DownloadFile(Get(server.URL("/trickle?token=secret")), File("t.bin"), done.Callback());
     for (uint32_t id : {plain, download}) {
         auto response = done.Wait(id);
         ASSERT_TRUE(response);
@@ -187,8 +228,10 @@ TEST_F(CurlBackendTest, AnswerThatBreaksOffIsLoggedByHostAndPathOnly) {
 }
 
 TEST_F(CurlBackendTest, DownloadsStreamIntoTheirFileWhateverTheCode) {
-    const uint32_t big = backend.DownloadFile(Get(server.URL("/big")), File("sub/dir/big.bin"), done.Callback());
-    const uint32_t missing = backend.DownloadFile(Get(server.URL("/missing")), File("missing.html"), done.Callback());
+    const uint32_t big =
+        backend.DownloadFile(Get(server.URL("/big")), File("sub/dir/big.bin"), done.Callback());
+    const uint32_t missing =
+        backend.DownloadFile(Get(server.URL("/missing")), File("missing.html"), done.Callback());
     auto bigResponse = done.Wait(big);
     auto missingResponse = done.Wait(missing);
     ASSERT_TRUE(bigResponse && missingResponse);
@@ -205,7 +248,8 @@ TEST_F(CurlBackendTest, DownloadsStreamIntoTheirFileWhateverTheCode) {
 TEST_F(CurlBackendTest, DownloadWriteFailureIsAFailureNotA200) {
     // The parent of the file is a regular file, so the file cannot be created.
     test::TempDir::Write(dir / "blocker", "x");
-    const uint32_t id = backend.DownloadFile(Get(server.URL("/big")), File("blocker/big.bin"), done.Callback());
+    const uint32_t id =
+        backend.DownloadFile(Get(server.URL("/big")), File("blocker/big.bin"), done.Callback());
     auto response = done.Wait(id);
     ASSERT_TRUE(response);
     EXPECT_EQ(response->code, HTTP_NO_RESPONSE);
@@ -213,7 +257,8 @@ TEST_F(CurlBackendTest, DownloadWriteFailureIsAFailureNotA200) {
 
     // A write that fails half-way (the file-size limit stands in for a full disk): no file is
     // left, and the answer is 999 although the server said 200.
-    struct sigaction ignore {}, previous {};
+    struct sigaction ignore {
+    }, previous{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &previous);
     rlimit oldLimit{};
@@ -221,7 +266,8 @@ TEST_F(CurlBackendTest, DownloadWriteFailureIsAFailureNotA200) {
     rlimit small = oldLimit;
     small.rlim_cur = 1024 * 1024;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const uint32_t partial = backend.DownloadFile(Get(server.URL("/big")), File("partial.bin"), done.Callback());
+    const uint32_t partial =
+        backend.DownloadFile(Get(server.URL("/big")), File("partial.bin"), done.Callback());
     auto partialResponse = done.Wait(partial);
     setrlimit(RLIMIT_FSIZE, &oldLimit);
     sigaction(SIGXFSZ, &previous, nullptr);
@@ -232,12 +278,13 @@ TEST_F(CurlBackendTest, DownloadWriteFailureIsAFailureNotA200) {
 
 TEST_F(CurlBackendTest, CancelledRequestNeverCompletes) {
     const uint32_t plain = backend.SendRequest(Get(server.URL("/slow")), done.Callback());
-    const uint32_t download = backend.DownloadFile(Get(server.URL("/trickle")), File("c.bin"), done.Callback());
+    const uint32_t download =
+        backend.DownloadFile(Get(server.URL("/trickle")), File("c.bin"), done.Callback());
     std::this_thread::sleep_for(200ms);  // both are under way
     backend.CancelRequest(plain);
     backend.CancelRequest(download);
-    backend.CancelRequest(plain);   // twice: nothing
-    backend.CancelRequest(12345);   // unknown: nothing
+    backend.CancelRequest(plain);  // twice: nothing
+    backend.CancelRequest(12345);  // unknown: nothing
     server.ReleaseSlow();
 
     // The backend goes on working, and the cancelled ones stay silent.
@@ -281,8 +328,8 @@ TEST_F(CurlBackendTest, CookiesGoToTheirDomainAndPathOnly) {
     EXPECT_EQ(Fetch(server.URL("/cookies", "localhost")), "|");  // another host
 
     // Cookies set by an answer come back to their own path only.
-    const std::string setUrl = server.URL("/set-cookie?c=") + URLEncode("deep=1; Path=/cookies/deep") + "&c=" +
-                               URLEncode("all=2; Max-Age=100");
+    const std::string setUrl = server.URL("/set-cookie?c=") + URLEncode("deep=1; Path=/cookies/deep") +
+                               "&c=" + URLEncode("all=2; Max-Age=100");
     EXPECT_EQ(Fetch(setUrl), "set");
     EXPECT_EQ(Fetch(server.URL("/cookies")), "sid=abc; all=2|");
     EXPECT_EQ(Fetch(server.URL("/cookies/deep/x")), "deep=1; sid=abc; all=2|");
@@ -297,6 +344,13 @@ TEST_F(CurlBackendTest, CookiesGoToTheirDomainAndPathOnly) {
 
     const auto stored = backend.GetCookieStore().GetAll(static_cast<int64_t>(std::time(nullptr)));
     ASSERT_EQ(stored.size(), 2u);
+    // The engine's cookie: its host only, path "/", no expiry.
+    EXPECT_EQ(stored[0].name, "sid");
+    EXPECT_EQ(stored[0].value, "abc");
+    EXPECT_EQ(stored[0].domain, "127.0.0.1");
+    EXPECT_EQ(stored[0].path, "/");
+    EXPECT_TRUE(stored[0].hostOnly);
+    EXPECT_EQ(stored[0].expires, 0);
     EXPECT_EQ(stored[1].name, "deep");
     EXPECT_EQ(stored[1].path, "/cookies/deep");
 }
@@ -332,7 +386,8 @@ TEST_F(CurlBackendTest, RedirectsCarryCookiesAndCredentialsOnlyWithinTheirOrigin
     }
 
     // A download follows the redirect and writes only the final body.
-    const uint32_t id = backend.DownloadFile(Get(via(302, server.URL("/ok"))), File("r.txt"), done.Callback());
+    const uint32_t id =
+        backend.DownloadFile(Get(via(302, server.URL("/ok"))), File("r.txt"), done.Callback());
     auto response = done.Wait(id);
     ASSERT_TRUE(response);
     EXPECT_EQ(response->code, HTTP_OK);

@@ -65,11 +65,12 @@ TEST_F(HTTPServiceOverCurlTest, AnswersAndDownloadsReachTheMainThread) {
     const auto mainThread = std::this_thread::get_id();
     int plainCode = 0;
     std::string plainBody;
-    service.SendRequest(HTTPRequest(server.URL("/echo"), kHTTPMethodPost, {}, "x=1"), [&](uint32_t, HTTPResponse r) {
-        EXPECT_EQ(std::this_thread::get_id(), mainThread);
-        plainCode = r.code;
-        plainBody = r.BodyText();
-    });
+    service.SendRequest(HTTPRequest(server.URL("/echo"), kHTTPMethodPost, {}, "x=1"),
+                        [&](uint32_t, HTTPResponse r) {
+                            EXPECT_EQ(std::this_thread::get_id(), mainThread);
+                            plainCode = r.code;
+                            plainBody = r.BodyText();
+                        });
     int bigCode = 0;
     int missingCode = 0;
     service.DownloadFile(HTTPRequest(server.URL("/big"), kHTTPMethodGet, {}, ""), P("c/big.bin"),
@@ -97,8 +98,8 @@ TEST_F(HTTPServiceOverCurlTest, AnswersAndDownloadsReachTheMainThread) {
 
 TEST_F(HTTPServiceOverCurlTest, CancelledDownloadLeavesNoFileAndNoCallback) {
     int callbacks = 0;
-    const uint32_t id = service.DownloadFile(HTTPRequest(server.URL("/trickle"), kHTTPMethodGet, {}, ""), P("d/t.bin"),
-                                             [&](uint32_t, HTTPResponse) { ++callbacks; });
+    const uint32_t id = service.DownloadFile(HTTPRequest(server.URL("/trickle"), kHTTPMethodGet, {}, ""),
+                                             P("d/t.bin"), [&](uint32_t, HTTPResponse) { ++callbacks; });
     std::this_thread::sleep_for(200ms);
     service.CancelRequest(id);
     server.ReleaseSlow();

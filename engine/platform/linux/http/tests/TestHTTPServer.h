@@ -27,7 +27,9 @@ namespace lorimo::test {
 class TestHTTPServer {
 public:
     TestHTTPServer() {
-        server_.Get("/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
+        server_.Get("/ok", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("hello", "text/plain");
+        });
         server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
             res.status = 404;
             res.set_content("no such page", "text/plain");
@@ -44,10 +46,12 @@ public:
         server_.Get("/echo", echo);
         server_.Post("/echo", echo);
         server_.Get(R"(/cookies.*)", [](const httplib::Request& req, httplib::Response& res) {
-            res.set_content(req.get_header_value("Cookie") + "|" + req.get_header_value("Authorization"), "text/plain");
+            res.set_content(req.get_header_value("Cookie") + "|" + req.get_header_value("Authorization"),
+                            "text/plain");
         });
         server_.Get("/set-cookie", [](const httplib::Request& req, httplib::Response& res) {
-            for (size_t i = 0; i < req.get_param_value_count("c"); ++i) res.set_header("Set-Cookie", req.get_param_value("c", i));
+            for (size_t i = 0; i < req.get_param_value_count("c"); ++i)
+                res.set_header("Set-Cookie", req.get_param_value("c", i));
             res.set_content("set", "text/plain");
         });
         auto redirect = [](const httplib::Request& req, httplib::Response& res) {
@@ -55,24 +59,30 @@ public:
         };
         server_.Get("/redirect", redirect);
         server_.Post("/redirect", redirect);
-        server_.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
-        server_.Get("/big", [](const httplib::Request&, httplib::Response& res) { res.set_content(BigBody(), "application/octet-stream"); });
+        server_.Get("/loop",
+                    [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+        server_.Get("/big", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(BigBody(), "application/octet-stream");
+        });
         server_.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
             WaitForRelease();
             res.set_content("late", "text/plain");
         });
         server_.Get("/trickle", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_content_provider(1000, "text/plain", [this](size_t offset, size_t, httplib::DataSink& sink) {
-                if (offset == 0) {
-                    sink.write("abc", 3);
-                    return true;
-                }
-                WaitForRelease();
-                return false;
-            });
+            res.set_content_provider(1000, "text/plain",
+                                     [this](size_t offset, size_t, httplib::DataSink& sink) {
+                                         if (offset == 0) {
+                                             sink.write("abc", 3);
+                                             return true;
+                                         }
+                                         WaitForRelease();
+                                         return false;
+                                     });
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // A stop before the accept loop runs would be missed and leave the thread in accept.
+        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     ~TestHTTPServer() {
