@@ -111,18 +111,23 @@ bool DecodeGIF(ByteReader& reader, const GIFInfoFunction& onInfo, const GIFRowFu
     GIFHandle handle = OpenGIF(reader);
     if (!handle) return false;
     GifFileType* gif = handle.get();
+    // A broken file says why, in giflib's words.
+    auto fail = [gif] {
+        LogFormat(LOG_ERROR, "DecodeGIF failed %s", ErrorText(gif->Error));
+        return false;
+    };
     for (;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
-        if (DGifGetRecordType(gif, &type) != GIF_OK) return false;
+        if (DGifGetRecordType(gif, &type) != GIF_OK) return fail();
         if (type == EXTENSION_RECORD_TYPE) {
-            if (!ReadGIFExtension(gif)) return false;
+            if (!ReadGIFExtension(gif)) return fail();
             continue;
         }
         if (type == TERMINATE_RECORD_TYPE) return true;
         if (type > TERMINATE_RECORD_TYPE) continue;
-        if (type != IMAGE_DESC_RECORD_TYPE) return false;
+        if (type != IMAGE_DESC_RECORD_TYPE) return fail();
 
-        if (DGifGetImageDesc(gif) != GIF_OK || gif->ImageCount < 1) return false;
+        if (DGifGetImageDesc(gif) != GIF_OK || gif->ImageCount < 1) return fail();
         SavedImage* frame = &gif->SavedImages[gif->ImageCount - 1];
         frame->ExtensionBlocks = gif->ExtensionBlocks;
         frame->ExtensionBlockCount = gif->ExtensionBlockCount;
@@ -130,11 +135,14 @@ bool DecodeGIF(ByteReader& reader, const GIFInfoFunction& onInfo, const GIFRowFu
         gif->ExtensionBlockCount = 0;
 
         const ColorMapObject* map = GetGIFColorMap(gif, frame);
-        if (map == nullptr) return false;
+        if (map == nullptr) {
+            LogMessage(LOG_ERROR, kLogChannel, "DecodeGIF failed: the frame has no color map");
+            return false;
+        }
         const int transparent = FindGIFTransparentIndex(frame);
         const int width = gif->Image.Width;
         const int height = gif->Image.Height;
-        if (width < 0 || height < 0) return false;
+        if (width < 0 || height < 0) return fail();
         ImageFileInfo info;
         info.width = width;
         info.height = height;
@@ -156,13 +164,15 @@ bool DecodeGIF(ByteReader& reader, const GIFInfoFunction& onInfo, const GIFRowFu
         if (!info.interlaced) {
             for (int y = 0; y < height; ++y) {
                 const int r = decodeRow(y);
-                if (r <= 0) return r == 0;
+                if (r < 0) return fail();
+                if (r == 0) return true;
             }
         } else {
             for (const auto& pass : kPasses) {
                 for (int y = pass[0]; y < height; y += pass[1]) {
                     const int r = decodeRow(y);
-                    if (r <= 0) return r == 0;
+                    if (r < 0) return fail();
+                    if (r == 0) return true;
                 }
             }
         }

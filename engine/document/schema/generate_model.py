@@ -262,7 +262,9 @@ class ModelGenerator:
             self.members(w, su.fields)
         w("};")
 
-    def dispatch_declarations(self, w, styled, kind):
+    def dispatch_declarations(self, w, styled, kind, level):
+        w("    // 0 core constructor, 1 extension constructor, 2 unknown constructor.")
+        w(f"    static constexpr uint8_t extensionLevel() {{ return {level}; }}")
         if styled:
             w("    StyleRef style(StyleIndex& index) const override;")
         w(f"    int32_t kind() const override {{ return {kind}; }}")
@@ -274,7 +276,7 @@ class ModelGenerator:
         self.special_members(w, v.name, destructor_suffix=" override")
         self.table_declarations(w, v.schema_name)
         w()
-        self.dispatch_declarations(w, v.sum.styled, v.kind)
+        self.dispatch_declarations(w, v.sum.styled, v.kind, 1 if v.extension else 0)
         if v.fields:
             w()
             self.accessors(w, v.fields)
@@ -294,7 +296,7 @@ class ModelGenerator:
         w("    static const char* typeName() = delete;")
         w("    static const std::vector<FieldDescriptor>& fields();")
         w("    static const std::vector<FieldDescriptor>& sortedFields();\n")
-        self.dispatch_declarations(w, su.styled, len(su.constructors))
+        self.dispatch_declarations(w, su.styled, len(su.constructors), 2)
         w("};")
 
     def model_header(self):

@@ -76,7 +76,7 @@ class SchemaReaderTest(unittest.TestCase):
             "enum E\n  a b(ext)\n"
             "mixin M\n  m Bool  ext\n"
             "record R \"R\" styled : M(ext)\n  r Double required = 2\n"
-            "sum S : M\n  shared Int\n  ctor one\n    own Array<R>\n  ctor two\n")
+            "sum S : M\n  shared Int\n  ctor one\n    own Array<R>\n  ctor two(ext)\n")
         self.assertEqual(s.enums["E"].entries, [("a", False), ("b", True)])
         self.assertEqual(s.records["R"].schema_name, "R")
         d = s.descriptors(s.records["R"])
@@ -85,6 +85,7 @@ class SchemaReaderTest(unittest.TestCase):
         self.assertEqual(one.name, "One")
         self.assertEqual([x.name for x in s.descriptors(one)], ["m", "shared", "own"])
         self.assertEqual(one.fields[0].type.kind, "record")
+        self.assertEqual([v.extension for v in s.sums["S"].constructors], [False, True])
 
 
 if __name__ == "__main__":

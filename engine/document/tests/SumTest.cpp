@@ -120,6 +120,8 @@ TEST(Sums, ConstructorTables)
     EXPECT_STREQ(SlideAnchor_16_9::typeName(), "slideAnchor_16_9");
     EXPECT_STREQ(PlaybackLengthUserIntent::typeName(), "PlaybackLengthUserIntent");
     EXPECT_EQ(UnknownNavoLogo("x").kind(), 1);
+    EXPECT_EQ(ZImage::extensionLevel(), 0);
+    EXPECT_EQ(UnknownZObject::extensionLevel(), 2);
     EXPECT_EQ(UnknownTopic("x").kind(), 3);
 }
 

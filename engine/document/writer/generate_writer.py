@@ -97,11 +97,11 @@ class WriterGenerator:
             if su.family != family:
                 continue
             out.append(f"void writeConstructor(Serializer& s, const {su.unknown_name}& value)\n{{")
-            out.append(f"    writeConstructorElement(s, value, value.constructorName().c_str(), 2, elementName<{su.name}>());\n}}\n")
+            out.append(f"    writeConstructorElement(s, value, value.constructorName().c_str(), {su.unknown_name}::extensionLevel(),")
+            out.append(f"                            elementName<{su.name}>());\n}}\n")
             for v in su.constructors:
-                level = 1 if v.extension else 0
                 out.append(f"void writeConstructor(Serializer& s, const {v.name}& value)\n{{")
-                out.append(f'    writeConstructorElement(s, value, "{v.schema_name}", {level}, elementName<{su.name}>());\n}}\n')
+                out.append(f'    writeConstructorElement(s, value, {v.name}::typeName(), {v.name}::extensionLevel(), elementName<{su.name}>());\n}}\n')
             out.append(f"void writeSumValue(Serializer& s, const {su.name}* value)\n{{")
             out.append("    writeSum(s, value);\n}\n")
         out.append("}  // namespace lorimo::tinyldom2::xml")

@@ -117,8 +117,10 @@ std::vector<BadCase> MakeBadCases() {
         {"JpegGarbage", [] { return JpegLoad({0xFF, 0xD8, 0xFF, 0x00, 1, 2, 3, 4, 5, 6, 7, 8}); }, {"JPEG: "}},
         {"GifWrongSignature", [] { return GifLoad({'G', 'I', 'X', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0}); },
          {"DGifOpen failed "}},
-        {"GifEndsAfterScreenDescriptor", [=] { return GifLoad(Cut(gif, 13)); }, {}},
-        {"GifDataCut", [=] { return GifLoad(Cut(gif, gif.size() - 10)); }, {}},
+        {"GifCutInGlobalColorMap", [=] { return GifLoad(Cut(gif, 13)); }, {"DGifOpen failed "}},
+        // Header, screen descriptor and its 16-entry map, then nothing.
+        {"GifEndsAfterScreenDescriptor", [=] { return GifLoad(Cut(gif, 13 + 48)); }, {"DecodeGIF failed "}},
+        {"GifDataCut", [=] { return GifLoad(Cut(gif, gif.size() - 10)); }, {"DecodeGIF failed "}},
         {"TgaSeventeenBytes", [] { return TgaLoad(Cut(TGAHeader(2, 0, 0, 0, 1, 1, 32, 0), 17)); },
          {"TGAReadImage: not a valid TGA file"}},
         {"TgaBadImageType", [] { return TgaLoad(Concat(TGAHeader(4, 0, 0, 0, 1, 1, 32, 0), {1, 2, 3, 4})); },

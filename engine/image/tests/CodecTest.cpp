@@ -351,3 +351,70 @@ TEST(JPEGWriter, EncodesAndDecodesCloseToTheSource) {
 
 }  // namespace
 }  // namespace lorimo::image::test
+
+namespace lorimo::image::test {
+namespace {
+
+TEST(GIFStructure, TerminatorBeforeAnyImageAndMissingColourMaps) {
+    // Screen 1 × 1 with a two-entry global map, then the terminator.
+    const std::vector<uint8_t> noImage = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0,
+                                          0,   0,   0,   255, 255, 255, 0x3B};
+    int calls = 0;
+    MemoryReader r1(noImage.data(), static_cast<int64_t>(noImage.size()));
+    EXPECT_TRUE(DecodeGIF(
+        r1, [&](const ImageFileInfo&) { return ++calls, true; }, [&](int, const uint8_t*) { return ++calls, true; }));
+    EXPECT_EQ(calls, 0);
+    ImageFileInfo info;
+    info.width = 77;
+    MemoryReader r2(noImage.data(), static_cast<int64_t>(noImage.size()));
+    EXPECT_TRUE(GIF::GetImageInfo(r2, info));
+    EXPECT_EQ(info.width, 77);
+    ImageFile file;
+    MemoryReader r3(noImage.data(), static_cast<int64_t>(noImage.size()));
+    EXPECT_TRUE(GIF::LoadImage(r3, ImageAllocPadding::None, file));
+    EXPECT_FALSE(file.data);
+
+    // An image with neither a local nor a global colour map.
+    const std::vector<uint8_t> noMap = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0,
+                                        0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x4C, 1, 0, 0x3B};
+    MemoryReader r4(noMap.data(), static_cast<int64_t>(noMap.size()));
+    LogCapture log;
+    EXPECT_FALSE(GIF::GetImageInfo(r4, info));
+    EXPECT_TRUE(log.Contains("DecodeGIF failed: the frame has no color map")) << log.All();
+}
+
+TEST(ProgressiveStops, AnInfoFunctionReturningFalseEndsWithSuccessAndNoRows) {
+    GifOptions o;
+    const std::vector<std::vector<uint8_t>> files = {MakePNG(5, 5, PngModel::RGB8, false), MakeJPEG(8, 8, 3), MakeGIF(o)};
+    for (size_t i = 0; i < files.size(); ++i) {
+        int rows = 0;
+        InlineImageLoaderCallbacks stop([](const ImageFileInfo&) { return false; }, [&](const uint8_t*) {
+            ++rows;
+            return true;
+        });
+        MemoryReader r(files[i].data(), static_cast<int64_t>(files[i].size()));
+        bool ok = false;
+        if (i == 0)
+            ok = PNG::ProgressiveRead(r, [](const ImageFileInfo&) { return false; },
+                                      [&](int, int, const uint8_t*) { return ++rows, true; });
+        if (i == 1) ok = JPEG::Reader(r, 64).Read(stop);
+        if (i == 2) ok = GIF::ProgressiveLoad(r, stop);
+        EXPECT_TRUE(ok) << i;
+        EXPECT_EQ(rows, 0) << i;
+
+        // A row function returning false after two rows stops there.
+        rows = 0;
+        InlineImageLoaderCallbacks two([](const ImageFileInfo&) { return true; }, [&](const uint8_t*) { return ++rows < 2; });
+        MemoryReader again(files[i].data(), static_cast<int64_t>(files[i].size()));
+        if (i == 0)
+            ok = PNG::ProgressiveRead(again, [](const ImageFileInfo&) { return true; },
+                                      [&](int, int, const uint8_t*) { return ++rows < 2; });
+        if (i == 1) ok = JPEG::Reader(again, 64).Read(two);
+        if (i == 2) ok = GIF::ProgressiveLoad(again, two);
+        EXPECT_TRUE(ok) << i;
+        EXPECT_EQ(rows, 2) << i;
+    }
+}
+
+}  // namespace
+}  // namespace lorimo::image::test

@@ -1,0 +1,20 @@
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/image/GIF.h"
+#include "engine/image/fuzz/FuzzCommon.h"
+
+using namespace lorimo::image;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::Setup();
+    const auto count = static_cast<int64_t>(size);
+    MemoryReader reader(data, count);
+    ImageFile file;
+    GIF::LoadImage(reader, ImageAllocPadding::PowerOfTwo, file);
+    std::vector<uint8_t> out;
+    VectorWriter writer(out);
+    MemoryReader input(data, count);
+    GIFDeinterlacer().Run(input, writer, 4096, true);
+    return 0;
+}
