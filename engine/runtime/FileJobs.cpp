@@ -7,6 +7,7 @@
 #include "engine/runtime/JobSystem.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Log.h"
+#include "foundation/Zip.h"
 
 namespace lorimo {
 
@@ -86,7 +87,7 @@ bool UnzipJob::Execute(UnzipJob input) {
         LogFormat(LOG_WARN, "UnzipJob::Execute: zip file: '%s' not existing, cannot unzip", input.zip.Text());
         return false;
     }
-    const bool ok = fs.ExtractArchive(input.zip, input.destination);
+    const bool ok = ZipReader(input.zip).ExtractAll(input.destination, input.throughFileSystem);
     if (input.deleteZip && !fs.Delete(input.zip)) {
         LogFormat(LOG_WARN, "UnzipJob::Execute: couldn't delete zip file: '%s' after unzipping.", input.zip.Text());
     }

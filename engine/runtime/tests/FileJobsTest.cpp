@@ -8,6 +8,7 @@
 #include "engine/runtime/JobSystem.h"
 #include "engine/runtime/tests/LogCapture.h"
 #include "engine/runtime/tests/TempDir.h"
+#include "foundation/Zip.h"
 
 namespace lorimo {
 namespace {
@@ -101,6 +102,21 @@ TEST(UnzipJob, MissingArchiveLeavesEverythingAlone) {
     EXPECT_FALSE(UnzipJob::Execute(UnzipJob{P(dir / "none.zip"), P(dir / "dest"), true, false}));
     EXPECT_TRUE(log.Contains("UnzipJob::Execute: zip file: '" + dir / "none.zip" + "' not existing, cannot unzip"));
     EXPECT_FALSE(test::TempDir::Exists(dir / "dest"));
+}
+
+TEST(UnzipJob, ExtractsEverythingAndDeletesTheArchiveWhenAsked) {
+    test::TempDir dir;
+    ZipWriter writer;
+    writer.AddText("one", Path(PathLocation::NONE, "a.txt"));
+    writer.AddText("two", Path(PathLocation::NONE, "sub/b.txt"));
+    ASSERT_TRUE(writer.Write(P(dir / "pack.zip"), 6));
+    for (bool throughFileSystem : {false, true}) {
+        const std::string dest = dir / (throughFileSystem ? "fs" : "direct");
+        EXPECT_TRUE(UnzipJob::Execute(UnzipJob{P(dir / "pack.zip"), P(dest), throughFileSystem, throughFileSystem}));
+        EXPECT_EQ(test::TempDir::Read(dest + "/a.txt"), "one");
+        EXPECT_EQ(test::TempDir::Read(dest + "/sub/b.txt"), "two");
+    }
+    EXPECT_FALSE(test::TempDir::Exists(dir / "pack.zip"));
 }
 
 TEST(DeleteFileAsync, DeletesWithoutAnyoneKeepingTheHandle) {
