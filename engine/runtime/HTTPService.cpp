@@ -66,7 +66,7 @@ uint32_t HTTPService::SendRequest(const HTTPRequest& request, HTTPCompletion com
     std::lock_guard<Spinlock> guard(lock_);
     PendingHTTPRequest& entry = pending_[id];
     entry.callback = std::move(completion);
-    entry.answered = false;
+    entry.answered = answeredEarly_.erase(id) > 0;
     entry.destination = Path(PathLocation::DEFAULT);
     entry.temporaryPath = Path(PathLocation::DEFAULT);
     return id;
@@ -89,7 +89,7 @@ uint32_t HTTPService::DownloadFile(const HTTPRequest& request, const Path& desti
     std::lock_guard<Spinlock> guard(lock_);
     PendingHTTPRequest& entry = pending_[id];
     entry.callback = std::move(completion);
-    entry.answered = false;
+    entry.answered = answeredEarly_.erase(id) > 0;
     entry.destination = destination;
     entry.temporaryPath = temporary;
     return id;
@@ -146,11 +146,18 @@ void HTTPService::PostDelivery(uint32_t requestId, HTTPResponse response, Path t
     {
         std::lock_guard<Spinlock> guard(lock_);
         auto it = pending_.find(requestId);
-        if (it != pending_.end()) it->second.answered = true;
+        if (it != pending_.end())
+            it->second.answered = true;
+        else
+            answeredEarly_.insert(requestId);
     }
     IEngineScheduler* scheduler = GetEngineScheduler();
     if (!scheduler) {
         LogFormat(LOG_ERROR, "HTTPService: no engine scheduler, the answer to request %d is dropped", requestId);
+        {
+            std::lock_guard<Spinlock> guard(lock_);
+            answeredEarly_.erase(requestId);
+        }
         if (!temporaryPath.IsEmpty()) GetFileSystem().Delete(temporaryPath);
         return;
     }
@@ -168,6 +175,8 @@ void HTTPService::Deliver(uint32_t requestId, HTTPResponse response, const Path&
     bool found = false;
     {
         std::lock_guard<Spinlock> guard(lock_);
+        // The delivery runs after the request call returned, so an early answer is settled here.
+        answeredEarly_.erase(requestId);
         auto it = pending_.find(requestId);
         if (it != pending_.end()) {
             found = true;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "foundation/HTTPRequest.h"
 #include "foundation/Path.h"
@@ -95,6 +96,9 @@ private:
     void PostDelivery(uint32_t requestId, HTTPResponse response, Path temporaryPath);
 
     std::unordered_map<uint32_t, PendingHTTPRequest> pending_;
+    // Ids whose answer arrived before SendRequest or DownloadFile stored their entry (the backend
+    // may answer before its call returns); the entry is stored as answered.
+    std::unordered_set<uint32_t> answeredEarly_;
     Spinlock lock_;
     int32_t downloadCounter_ = 1;
 };

@@ -171,6 +171,19 @@ TEST_F(HTTPServiceTest, CancelBeforeAndAfterTheAnswer) {
     EXPECT_EQ(service.GetPendingCount(), 0u);
 }
 
+TEST_F(HTTPServiceTest, AnAnswerThatArrivesBeforeTheCallReturnsIsDeliveredOrCancelledLikeAnyOther) {
+    backend.SetAnswerInline(true);
+    int callbacks = 0;
+    const uint32_t delivered = service.SendRequest(Get("200/x"), [&](uint32_t, HTTPResponse) { ++callbacks; });
+    const uint32_t cancelled = service.SendRequest(Get("200/y"), [&](uint32_t, HTTPResponse) { ++callbacks; });
+    service.CancelRequest(cancelled);
+    EXPECT_TRUE(backend.Cancelled().empty());  // answered already: nothing to cancel there
+    ASSERT_TRUE(PumpUntil([&] { return scheduler.IsIdle(); }));
+    EXPECT_EQ(callbacks, 1);
+    EXPECT_NE(delivered, cancelled);
+    EXPECT_EQ(service.GetPendingCount(), 0u);
+}
+
 TEST_F(HTTPServiceTest, RequestHandlesCancelWhenReleased) {
     backend.Hold(true);
     int callbacks = 0;

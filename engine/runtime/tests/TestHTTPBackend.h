@@ -38,8 +38,20 @@ public:
     }
 
     uint32_t SendRequest(const HTTPRequest& request, HTTPCompletion completion) override {
+        if (answerInline_) {
+            // The answer arrives before the call returns, as a fast network may make it.
+            uint32_t id;
+            {
+                std::lock_guard<std::mutex> g(m_);
+                id = nextId_++;
+                ++answered_;
+            }
+            completion(id, responder_(request));
+            return id;
+        }
         return Add(request, Path(PathLocation::DEFAULT), std::move(completion));
     }
+    void SetAnswerInline(bool inlineAnswers) { answerInline_ = inlineAnswers; }
     uint32_t DownloadFile(const HTTPRequest& request, const Path& file, HTTPCompletion completion) override {
         return Add(request, file, std::move(completion));
     }
@@ -134,6 +146,7 @@ private:
     uint32_t nextId_ = 1;
     bool stop_ = false;
     bool held_ = false;
+    bool answerInline_ = false;
     int answered_ = 0;
 };
 
