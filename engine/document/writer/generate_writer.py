@@ -11,6 +11,7 @@ and sum.
 Files:
     WriterDeclarations.h              the field walks, constructor writers and sum writers
     <Family>Writer.cpp                per schema family: the definitions for its types
+    ResolvedStyleWriter.cpp           the style properties, each from the block that supplies it
 """
 
 import os
@@ -54,6 +55,7 @@ class WriterGenerator:
                  "#include <cstdint>\n#include <vector>\n",
                  '#include "engine/document/Model.h"',
                  '#include "engine/document/writer/Serializer.h"\n',
+                 "namespace lorimo::tinyldom2 {\nclass DeferredStyleBlock;\n}\n",
                  "namespace lorimo::tinyldom2::xml {\n",
                  "// The set fields of a value, in table order, from position `counter` on.",
                  ]
@@ -68,8 +70,27 @@ class WriterGenerator:
         lines.append("\n// A sum value through its visitor; null fails the write.")
         for su in self.s.sums.values():
             lines.append(f"void writeSumValue(Serializer& s, const {su.name}* value);")
+        lines.append("\n// The style properties in table order, each from the block the cascade chose for it.")
+        lines.append("void writeResolvedStyleFields(Serializer& s, const DeferredStyleBlock& resolved,")
+        lines.append("                              const std::vector<FieldDescriptor>& table, int32_t& counter);")
         lines.append("\n}  // namespace lorimo::tinyldom2::xml")
         return "\n".join(lines) + "\n"
+
+    def resolved_style_source(self):
+        block = self.s.records["StyleBlock"]
+        out = [BANNER + '#include "engine/document/StyleIndex.h"',
+               '#include "engine/document/writer/ValueWriters.h"\n',
+               "namespace lorimo::tinyldom2::xml {\n",
+               "void writeResolvedStyleFields(Serializer& s, const DeferredStyleBlock& resolved,",
+               "                              const std::vector<FieldDescriptor>& table, int32_t& counter)\n{",
+               f'    static const char* const owner = "{block.schema_name}";']
+        for i, d in enumerate(self.s.descriptors(block)):
+            up = upper_first(d.name)
+            out.append(f"    if (const StyleBlock* block = resolved.slot({up}Slot))")
+            out.append(f"        writeField(s, table[counter], block->is{up}Set(), block->{d.name}(), owner);")
+            out.append("    ++counter;")
+        out.append("}\n\n}  // namespace lorimo::tinyldom2::xml")
+        return "\n".join(out) + "\n"
 
     # -- <Family>Writer.cpp --------------------------------------------------------------------
 
@@ -112,7 +133,8 @@ class WriterGenerator:
         return [f for f in self.s.families if f in used]
 
     def files(self):
-        out = {"WriterDeclarations.h": self.declarations()}
+        out = {"WriterDeclarations.h": self.declarations(),
+               "ResolvedStyleWriter.cpp": self.resolved_style_source()}
         for family in self.families():
             out[family + "Writer.cpp"] = self.family_source(family)
         return out
