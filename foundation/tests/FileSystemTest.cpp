@@ -69,6 +69,26 @@ private:
     std::map<std::string, std::optional<std::string>> saved_;
 };
 
+// A file on a disk that fills up after a few bytes: later writes store only part of their data.
+class FullDiskFile : public File {
+public:
+    int32_t Read(void*, int32_t) override { return 0; }
+    int32_t Write(const void*, int32_t size) override {
+        const int32_t stored = std::min(size, room_);
+        room_ -= stored;
+        written_ += stored;
+        return stored;
+    }
+    int64_t GetSize() override { return written_; }
+    int64_t Tell() override { return written_; }
+    int64_t Seek(int64_t, int32_t) override { return written_; }
+    void Flush() override {}
+
+private:
+    int32_t room_ = 2;
+    int64_t written_ = 0;
+};
+
 // Writes to temporary files go to a full disk, and resources come from a folder of the test.
 class TestBackend : public LinuxFileSystemBackend {
 public:
@@ -76,8 +96,9 @@ public:
     std::string resources;
     std::unique_ptr<File> OpenFile(const char* path, FileMode mode) override {
         if (diskFull && std::strstr(path, ".tmp-")) {
-            FILE* f = std::fopen("/dev/full", "wb");
-            return f ? std::make_unique<FileStd>(f) : nullptr;
+            // Create the temporary file for real, so that the test sees whether it is cleaned up.
+            LinuxFileSystemBackend::OpenFile(path, mode);
+            return std::make_unique<FullDiskFile>();
         }
         return LinuxFileSystemBackend::OpenFile(path, mode);
     }
@@ -232,7 +253,7 @@ TEST_F(FileSystemTest, FailedWriteLeavesTheOldFileIntact) {
     const Path file(L::APPDATA, "doc.json");
     ASSERT_EQ(fs_->WriteFile(file, "old contents", 12), 12);
     backend_->diskFull = true;
-    // Small data fails when flushed, large data already when written.
+    // Both a small and a large write are cut short by the full disk.
     const std::string big(1 << 20, 'x');
     EXPECT_EQ(fs_->WriteFile(file, "new", 3), -1);
     EXPECT_EQ(fs_->WriteFile(file, big.data(), big.size()), -1);
