@@ -10,6 +10,8 @@
 #include "engine/runtime/DebugKeyBindings.h"
 #include "engine/runtime/KeyCodes.h"
 #include "foundation/Clock.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Path.h"
 #include "foundation/FormatString.h"
 #include "foundation/Log.h"
 
@@ -348,14 +350,29 @@ UIManager::UIManager() = default;
 
 UIManager::~UIManager() { Shutdown(); }
 
+void InstallDebugUIManager() {
+    SetUIManagerFactory([] { return std::make_unique<UIManager>(); });
+}
+
+bool UIManager::Init() {
+    Init(GetFileSystem().GetFullPath(Path(PathLocation::APPDATA, "imgui.ini")));
+    return true;
+}
+
 void UIManager::Init(const std::string& settingsPath) {
     settingsPath_ = settingsPath;
     if (!fonts_) fonts_ = std::make_unique<ImFontAtlas>();
     BuildFontTexture();
     CreateContext();
+    SetDebugUIManager(this);
+}
+
+void UIManager::PrepareDefaultContext() {
+    if (UIContext* context = GetDefaultContext()) context->ApplyStyle();
 }
 
 void UIManager::Shutdown() {
+    if (GetDebugUIManager() == this) SetDebugUIManager(nullptr);
     while (!contexts_.empty()) contexts_.erase(contexts_.begin());
     ReleaseFontTexture();
     fonts_.reset();

@@ -111,17 +111,21 @@ private:
     ImGuiContext* previous_;
 };
 
-class UIManager {
+class UIManager final : public IEngineUIManager {
 public:
     UIManager();
-    ~UIManager();
+    ~UIManager() override;
     UIManager(const UIManager&) = delete;
     UIManager& operator=(const UIManager&) = delete;
 
-    // `settingsPath` is ImGui's settings file ("imgui.ini" in the application-data location).
+    // Settings in "imgui.ini" of the application-data location.
+    bool Init() override;
+    // `settingsPath` is ImGui's settings file (empty: none is read or written).
     void Init(const std::string& settingsPath);
-    void Shutdown();
-    void ReloadGraphicsResources();
+    // The debug interface's look on the default context.
+    void PrepareDefaultContext() override;
+    void Shutdown() override;
+    void ReloadGraphicsResources() override;
     UIContext* CreateContext();
     void DestroyContext(UIContext* context);
     UIContext* GetDefaultContext() { return contexts_.empty() ? nullptr : contexts_.front().get(); }
@@ -137,9 +141,12 @@ private:
     std::vector<std::unique_ptr<UIContext>> contexts_;
 };
 
-// The UI manager that UIBase's default constructor registers with (the engine's).
+// The UI manager that UIBase's default constructor registers with: the one initialised last
+// (the engine's), null after its shut-down.
 UIManager* GetDebugUIManager();
 void SetDebugUIManager(UIManager* manager);
+// Makes the engine create this UI manager for its graphics stage.
+void InstallDebugUIManager();
 
 class MainDebugMenuUI final : public UIBase {
 public:

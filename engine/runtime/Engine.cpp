@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/runtime/DebugKeyBindings.h"
 #include "engine/runtime/GPUManager.h"
 #include "engine/runtime/Host.h"
 #include "foundation/Config.h"
@@ -139,6 +140,7 @@ bool Engine::InitGraphics(platform::Window* window, const RenderContextSettings&
 void Engine::ShutdownGraphics() {
     if (!IsGraphicsInitialized()) return;
     Log(LOG_INFO, kLogChannel, "======== Engine::ShutdownGraphics ========");
+    ClearDebugKeyBindings();
     if (uiManager_) uiManager_->Shutdown();
     videoPlayback_.reset();
     renderSystem_->Shutdown();

@@ -11,6 +11,13 @@
 
 namespace lorimo {
 
+namespace platform {
+class Window;
+}
+class IRenderContext;
+class IModelManager;
+class IImageResourceManager;
+
 // Three flag bytes and a name, passed on to the renderer untouched.
 struct RenderContextSettings {
     bool flags[3] = {false, false, false};
@@ -24,6 +31,19 @@ public:
     virtual void Shutdown() = 0;
     virtual void SuspendGraphics() = 0;
     virtual void ResumeGraphics() = 0;
+
+    // What the engine view and the debug interface draw through (RenderServices.h); a render
+    // system without them has no contexts, models or images.
+    virtual IRenderContext* CreateRenderContext(platform::Window*, int32_t, int32_t, const RenderContextSettings&) {
+        return nullptr;
+    }
+    virtual void DestroyRenderContext(IRenderContext*) {}
+    virtual void BeginFrame() {}
+    virtual void RunCaptureTasks() {}
+    virtual void EndFrame() {}
+    virtual double GetLastFrameDuration() { return 0; }
+    virtual IModelManager* GetModelManager() { return nullptr; }
+    virtual IImageResourceManager* GetImageResourceManager() { return nullptr; }
 
 protected:
     ~IRenderSystem() = default;

@@ -6,6 +6,7 @@
 
 #include "engine/runtime/DebugKeyBindings.h"
 #include "engine/runtime/DebugUI.h"
+#include "engine/runtime/Engine.h"
 #include "engine/runtime/KeyCodes.h"
 #include "foundation/Clock.h"
 #include "foundation/Config.h"
@@ -33,9 +34,36 @@ void FrameDurationWindow::Add(float seconds) {
     sum_ += seconds;
 }
 
+// ---- the engine as the view's host ----
+
+namespace {
+
+class EngineHost final : public IEngineViewHost {
+public:
+    bool InitGraphics(platform::Window* window, const RenderContextSettings& settings, void* renderData) override {
+        return GetEngine().InitGraphics(window, settings, renderData);
+    }
+    void ShutdownGraphics() override { GetEngine().ShutdownGraphics(); }
+    bool CheckGraphicsDevice(bool& restored) override { return GetEngine().CheckGraphicsDevice(restored); }
+    void RunJobsAndOperations(double budgetMs) override { GetEngine().RunJobsAndOperations(budgetMs); }
+    void RequestAnimationFrame(std::function<void()> callback) override {
+        GetEngine().GetScheduler().RequestAnimationFrame(std::move(callback));
+    }
+    void CancelAnimationFrame() override { GetEngine().GetScheduler().CancelAnimationFrame(); }
+    UIManager* GetUIManager() override { return GetDebugUIManager(); }
+    IRenderSystem* GetRenderSystem() override { return GetInstalledRenderSystem(); }
+};
+
+}  // namespace
+
+IEngineViewHost& GetEngineViewHost() {
+    static EngineHost host;
+    return host;
+}
+
 // ---- view ----
 
-EngineView::EngineView() : clock_(&GetMonotonicTimeMs) {}
+EngineView::EngineView() : host_(&GetEngineViewHost()), clock_(&GetMonotonicTimeMs) {}
 
 EngineView::~EngineView() = default;
 

@@ -33,8 +33,8 @@ public:
     virtual void OnScreenChanged() = 0;
 };
 
-// What the view needs of the engine; the engine implements it and installs it with
-// EngineView::SetHost (tests install a fake).
+// What the view needs of the engine. A view starts with the engine itself (GetEngineViewHost);
+// tests install a fake with EngineView::SetHost.
 class IEngineViewHost {
 public:
     virtual bool InitGraphics(platform::Window* window, const RenderContextSettings& settings, void* renderData) = 0;
@@ -160,5 +160,7 @@ private:
 
 // The one engine view of the process.
 EngineView& GetEngineView();
+// GetEngine() as the view's host.
+IEngineViewHost& GetEngineViewHost();
 
 }  // namespace lorimo

@@ -3,13 +3,6 @@
 #include <algorithm>
 
 namespace lorimo {
-namespace {
-IRenderSystem* g_renderSystem = nullptr;
-}
-
-IRenderSystem* GetRenderSystem() { return g_renderSystem; }
-void SetRenderSystem(IRenderSystem* renderSystem) { g_renderSystem = renderSystem; }
-
 void UIModel::Clear() {
     vertices_.clear();
     indices_.clear();

@@ -1,22 +1,15 @@
 #pragma once
-// What the engine view and the debug interface need of the renderer: a render system with render
-// contexts for windows, frames, UI models and static images. The renderer installs its render
-// system with SetRenderSystem; GetRenderSystem is null until then. Main thread only.
+// What the engine view and the debug interface need of the renderer: render contexts for
+// windows, UI models and static images, reached through the render system that the renderer
+// installs (EngineServices.h). Main thread only.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/runtime/EngineServices.h"
+
 namespace lorimo {
-
-namespace platform {
-class Window;
-}
-
-struct RenderContextSettings {
-    uint8_t flags[3] = {0, 0, 0};
-    std::string name;
-};
 
 // One vertex of a UI model: position, texture coordinate, colour packed RGBA with red lowest.
 struct UIVertex {
@@ -106,28 +99,7 @@ public:
     virtual void Present() = 0;
 };
 
-class IRenderSystem {
-public:
-    virtual bool Init(void* renderData) = 0;
-    virtual bool InitHeadless(void* renderData) = 0;
-    virtual void Shutdown() = 0;
-    virtual void SuspendGraphics() = 0;
-    virtual void ResumeGraphics() = 0;
-    virtual IRenderContext* CreateRenderContext(platform::Window* window, int32_t width, int32_t height,
-                                                const RenderContextSettings& settings) = 0;
-    virtual void DestroyRenderContext(IRenderContext* context) = 0;
-    virtual void BeginFrame() = 0;
-    virtual void RunCaptureTasks() = 0;
-    virtual void EndFrame() = 0;
-    virtual double GetLastFrameDuration() = 0;
-    virtual IModelManager* GetModelManager() = 0;
-    virtual IImageResourceManager* GetImageResourceManager() = 0;
-
-protected:
-    ~IRenderSystem() = default;
-};
-
-IRenderSystem* GetRenderSystem();
-void SetRenderSystem(IRenderSystem* renderSystem);
+// The installed render system; null when the renderer installed none.
+inline IRenderSystem* GetRenderSystem() { return GetInstalledRenderSystem(); }
 
 }  // namespace lorimo
