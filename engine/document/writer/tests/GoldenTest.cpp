@@ -254,6 +254,302 @@ const std::vector<GoldenCase>& coreCases()
     return cases;
 }
 
+// The worked examples of the per-type writers: topics, layouts, paths, canvas objects, rich
+// text and smart objects; level-1 constructors are generic even inside typed arrays.
+const std::vector<GoldenCase>& catalogueCases()
+{
+    static const std::vector<GoldenCase> cases = {
+        {"surface: a level-1 constructor",
+         [](Serializer& s) {
+             auto surface = make<Surface>();
+             surface->setLayoutRole(UniquePtr<SurfaceLayoutRole>(make<SurfaceTopicShape>()));
+             writeSumField<TopicChildBehaviour>(s, std::move(surface));
+         },
+         R"(<xConstructor name="surface" type="topicChildBehaviour"><xField name="layoutRole"><xJust><xConstructor name="surfaceTopicShape" type="surfaceLayoutRole"/></xJust></xField></xConstructor>)"},
+        {"master", [](Serializer& s) { writeSumField<TopicChildBehaviour>(s, make<Master>()); },
+         R"(<xConstructor name="master" type="topicChildBehaviour"/>)"},
+        {"content with an absent layout role",
+         [](Serializer& s) {
+             auto content = make<Content>();
+             content->setLayoutRole(Maybe<UniquePtr<ContentLayoutRole>>());
+             writeSumField<TopicChildBehaviour>(s, std::move(content));
+         },
+         R"(<content><xFields><xField name="layoutRole"><xNothing/></xField></xFields></content>)"},
+        {"content in a generic context: no xFields",
+         [](Serializer& s) {
+             auto content = make<Content>();
+             content->setLayoutRole(UniquePtr<ContentLayoutRole>(make<ContentIcon>()));
+             writeSumField<TopicChildBehaviour>(s, std::move(content));
+         },
+         R"(<xConstructor name="content" type="topicChildBehaviour"><xField name="layoutRole"><xJust><xConstructor name="contentIcon" type="contentLayoutRole"/></xJust></xField></xConstructor>)",
+         true},
+        {"linear smart structure",
+         [](Serializer& s) {
+             auto linear = make<LinearSmartStructure>();
+             linear->setChildren(refs({"a", "b"}));
+             linear->setId("s1");
+             linear->setBaseline(Ref("b1"));
+             writeSumField<SmartStructure>(s, std::move(linear));
+         },
+         R"(<linearSmartStructure><children><array><ref value="a"/><ref value="b"/></array></children><id><string value="s1"/></id>)"
+         R"(<xFields><xField name="baseline"><xJust><xRef value="b1"/></xJust></xField></xFields></linearSmartStructure>)"},
+        {"root editorPath: editorPathV2",
+         [](Serializer& s) {
+             Lorimo root;
+             auto path = make<EditorPathV2>();
+             path->setPathGenerationStrategy(make<VisitNone>());
+             path->mutableSteps().push_back(make<FlyToOverviewEp>());
+             root.setEditorPath(std::move(path));
+             writeRecord(s, root);
+         },
+         R"(<lorimo><xFields><xField name="editorPath"><xConstructor name="editorPathV2" type="editorPath"><xField name="pathGenerationStrategy">)"
+         R"(<xConstructor name="visitNone" type="pathGenerationStrategy"/></xField><xField name="steps"><xArray>)"
+         R"(<xConstructor name="flyToOverviewEp" type="editorPathStep"/></xArray></xField></xConstructor></xField></xFields></lorimo>)"},
+        {"editor path action with a narrative",
+         [](Serializer& s) {
+             auto action = make<FadeInObjectEp>();
+             auto narrative = make<PlainTextNarrative>();
+             narrative->setText("Hello");
+             action->setNarrative(UniquePtr<Narrative>(std::move(narrative)));
+             action->setTarget(Ref("t1"));
+             writeSumField<EditorPathAction>(s, std::move(action));
+         },
+         R"(<xConstructor name="fadeInObjectEp" type="editorPathAction"><xField name="narrative"><xJust><xConstructor name="plainTextNarrative" type="narrative">)"
+         R"(<xField name="text"><xString value="Hello"/></xField></xConstructor></xJust></xField><xField name="target"><xRef value="t1"/></xField></xConstructor>)",
+         true},
+        {"editor path sound with only loop",
+         [](Serializer& s) {
+             EditorPathSound sound;
+             sound.setLoop(true);
+             writeRecord(s, sound);
+         },
+         R"(<xRecord type="editorPathSound"><xField name="loop"><xBool value="true"/></xField></xRecord>)", true},
+        {"topic ref: a string target",
+         [](Serializer& s) {
+             auto from = make<TopicRef>();
+             from->setTarget("T");
+             writeValue(s, Maybe<UniquePtr<ComingFrom>>(UniquePtr<ComingFrom>(std::move(from))));
+         },
+         R"(<xJust><xConstructor name="topicRef" type="comingFrom"><xField name="target"><xString value="T"/></xField></xConstructor></xJust>)",
+         true},
+        {"root path: typed and level-1 actions side by side",
+         [](Serializer& s) {
+             Lorimo root;
+             auto step = make<FlyToObject>();
+             step->setTarget(Ref("o1"));
+             auto in = make<FadeInObject>();
+             in->setTarget(Ref("o2"));
+             auto out = make<FadeOutObject>();
+             out->setTarget(Ref("o3"));
+             step->mutableActions().push_back(std::move(in));
+             step->mutableActions().push_back(std::move(out));
+             root.mutablePath().push_back(std::move(step));
+             writeRecord(s, root);
+         },
+         R"(<lorimo><path><array><flyToObject><actions><array><fadeInObject><target><ref value="o2"/></target></fadeInObject>)"
+         R"(<xConstructor name="fadeOutObject" type="pathAction"><xField name="target"><xRef value="o3"/></xField></xConstructor></array></actions>)"
+         R"(<target><ref value="o1"/></target></flyToObject></array></path></lorimo>)"},
+        {"typed action: target written before the earlier extension field",
+         [](Serializer& s) {
+             auto in = make<FadeInObject>();
+             in->setTarget(Ref("o2"));
+             in->setNarrative(Maybe<UniquePtr<Narrative>>());
+             writeSumField<PathAction>(s, std::move(in));
+         },
+         R"(<fadeInObject><target><ref value="o2"/></target><xFields><xField name="narrative"><xNothing/></xField></xFields></fadeInObject>)"},
+        {"fade in objects",
+         [](Serializer& s) {
+             auto fade = make<FadeInObjects>();
+             fade->setTargets(refs({"a", "b"}));
+             fade->setTargetGroups(refs({"g"}));
+             writeSumField<PathAction>(s, std::move(fade));
+         },
+         R"(<xConstructor name="fadeInObjects" type="pathAction"><xField name="targets"><xArray><xRef value="a"/><xRef value="b"/></xArray></xField>)"
+         R"(<xField name="targetGroups"><xArray><xRef value="g"/></xArray></xField></xConstructor>)"},
+        {"root overview",
+         [](Serializer& s) {
+             Lorimo root;
+             root.mutableOverview().setUsesSmartStructure(false);
+             root.mutableOverview().setUsesChapters(true);
+             writeRecord(s, root);
+         },
+         R"(<lorimo><overview><overview><usesSmartStructure><bool value="false"/></usesSmartStructure><xFields><xField name="usesChapters"><xBool value="true"/></xField></xFields></overview></overview></lorimo>)"},
+        {"root navoLogo",
+         [](Serializer& s) {
+             Lorimo root;
+             auto logo = make<NavoLogoV1>();
+             logo->setLinkUrl(String("u"));
+             root.setNavoLogo(UniquePtr<NavoLogo>(std::move(logo)));
+             root.setLogo(Maybe<Logo>());
+             writeRecord(s, root);
+         },
+         R"(<lorimo><logo><nothing/></logo><xFields><xField name="navoLogo"><xJust><xConstructor name="navoLogoV1" type="navoLogo"><xField name="linkUrl"><xJust><xString value="u"/></xJust></xField></xConstructor></xJust></xField></xFields></lorimo>)"},
+        {"fixed overview bounds", [](Serializer& s) {
+             auto bounds = make<FixedOverviewBounds>();
+             bounds->setBoundsInWorld(Rectangle{0, 0, 10, 5});
+             writeSumField<OverviewBounds>(s, std::move(bounds));
+         },
+         R"(<xConstructor name="fixedOverviewBounds" type="overviewBounds"><xField name="boundsInWorld"><xRectangle x="0" y="0" w="10" h="5"/></xField></xConstructor>)",
+         true},
+        {"playback length, typed", [](Serializer& s) { writeSumField<PlaybackLengthUserIntent>(s, make<NextZoom>()); },
+         R"(<nextZoom/>)"},
+        {"playback length, generic", [](Serializer& s) { writeSumField<PlaybackLengthUserIntent>(s, make<NextZoom>()); },
+         R"(<xConstructor name="nextZoom" type="playbackLengthUserIntent"/>)", true},
+        {"image with an original media asset",
+         [](Serializer& s) {
+             auto image = make<ZImage>();
+             image->setId("i1");
+             image->setOnlineAssetId(String("a7"));
+             image->setWidth(120);
+             image->setLocked(true);
+             OriginalMediaAsset original;
+             original.setOnlineAssetId(String("a1"));
+             image->setOriginalMediaAsset(std::move(original));
+             writeSumField<ZObject>(s, std::move(image));
+         },
+         R"(<zImage><id><string value="i1"/></id><onlineAssetId><string value="a7"/></onlineAssetId><width><double value="120"/></width>)"
+         R"(<xFields><xField name="locked"><xBool value="true"/></xField><xField name="originalMediaAsset"><xJust><xRecord type="originalMediaAsset">)"
+         R"(<xField name="onlineAssetId"><xJust><xString value="a1"/></xJust></xField></xRecord></xJust></xField></xFields></zImage>)"},
+        {"line with connector ends",
+         [](Serializer& s) {
+             auto line = make<ZLine>();
+             line->setId("l1");
+             ConnectorEnd head;
+             head.setTarget(Ref("o1"));
+             line->setConnectorHead(std::move(head));
+             line->setConnectorTail(Maybe<ConnectorEnd>());
+             writeSumField<ZObject>(s, std::move(line));
+         },
+         R"(<zLine><id><string value="l1"/></id><connectorHead><connectorEnd><target><ref value="o1"/></target></connectorEnd></connectorHead><connectorTail><nothing/></connectorTail></zLine>)"},
+        {"marker points",
+         [](Serializer& s) {
+             auto marker = make<ZMarker>();
+             marker->setId("m1");
+             marker->setPoints({Point{0, 0}, Point{10, 5}});
+             writeSumField<ZObject>(s, std::move(marker));
+         },
+         R"(<zMarker><id><string value="m1"/></id><points><array><point value="0 0"/><point value="10 5"/></array></points></zMarker>)"},
+        {"slide with its imported asset",
+         [](Serializer& s) {
+             auto slide = make<ZSlide>();
+             slide->setId("s1");
+             ImportedPdfAsset asset;
+             asset.setImportJobId("j1");
+             PdfAsset pdf;
+             pdf.setPageNumber(2);
+             asset.setNoBackgroundPdfAsset(std::move(pdf));
+             asset.setOriginalPdfAsset(PdfAsset());
+             asset.setSourcePageNumber(3);
+             slide->setImportedAsset(std::move(asset));
+             writeSumField<ZObject>(s, std::move(slide));
+         },
+         R"(<xConstructor name="zSlide" type="zObject"><xField name="id"><xString value="s1"/></xField><xField name="importedAsset"><xRecord type="importedPdfAsset">)"
+         R"(<xField name="importJobId"><xString value="j1"/></xField><xField name="noBackgroundPdfAsset"><xRecord type="pdfAsset"><xField name="pageNumber"><xInt value="2"/></xField></xRecord></xField>)"
+         R"(<xField name="originalPdfAsset"><xRecord type="pdfAsset"/></xField><xField name="sourcePageNumber"><xInt value="3"/></xField></xRecord></xField></xConstructor>)"},
+        {"svg path, typed",
+         [](Serializer& s) {
+             auto path = make<SvgPath>();
+             path->setD("M0 0L1 1");
+             writeSumField<ShapeData>(s, std::move(path));
+         },
+         R"(<svgPath><xFields><xField name="d"><xString value="M0 0L1 1"/></xField></xFields></svgPath>)"},
+        {"svg path in a present maybe, generic",
+         [](Serializer& s) {
+             auto path = make<SvgPath>();
+             path->setD("M0 0L1 1");
+             writeValue(s, Maybe<UniquePtr<ShapeData>>(UniquePtr<ShapeData>(std::move(path))));
+         },
+         R"(<xJust><xConstructor name="svgPath" type="shapeData"><xField name="d"><xString value="M0 0L1 1"/></xField></xConstructor></xJust>)",
+         true},
+        {"shape type, typed", [](Serializer& s) { writeValue(s, ShapeType("oval")); }, R"(<shapeType value="oval"/>)"},
+        {"text object: the field and the primitive share a name",
+         [](Serializer& s) {
+             auto text = make<ZText>();
+             text->setId("x");
+             text->setText(Text{{}, 5});
+             writeSumField<ZObject>(s, std::move(text));
+         },
+         R"(<zText><id><string value="x"/></id><text><text><width>5</width></text></text></zText>)"},
+        {"topic container holding a page",
+         [](Serializer& s) {
+             auto container = make<ZTopicContainer>();
+             container->setId("t1");
+             auto page = make<Page>();
+             page->setChildren(refs({"a", "b"}));
+             container->setTopic(std::move(page));
+             writeSumField<ZObject>(s, std::move(container));
+         },
+         R"(<xConstructor name="zTopicContainer" type="zObject"><xField name="id"><xString value="t1"/></xField><xField name="topic">)"
+         R"(<xConstructor name="page" type="topic"><xField name="children"><xArray><xRef value="a"/><xRef value="b"/></xArray></xField></xConstructor></xField></xConstructor>)"},
+        {"stack chapter, typed",
+         [](Serializer& s) {
+             auto chapter = make<StackChapter>();
+             chapter->setPosition(make<Absolute>());
+             dynamic_cast<Absolute&>(*chapter->mutablePosition()).setLocalToWorld(Transform{});
+             chapter->setCoverGroups({});
+             writeSumField<Topic>(s, std::move(chapter));
+         },
+         R"(<stackChapter><position><absolute><localToWorld><transform2D x="0" y="0" rotation="0" scale="1"/></localToWorld></absolute></position>)"
+         R"(<xFields><xField name="coverGroups"><xArray/></xField></xFields></stackChapter>)"},
+        {"rich text object",
+         [](Serializer& s) {
+             auto rich = make<ZRichText>();
+             rich->setId("r1");
+             Paragraph paragraph;
+             paragraph.mutableParagraphStyle().setAlignment(Alignment("left"));
+             Span span;
+             span.mutableStyle().setFontSize(24.0);
+             span.setText("Hi");
+             paragraph.mutableSpans().push_back(std::move(span));
+             rich->mutableText().mutableParagraphs().push_back(std::move(paragraph));
+             writeSumField<ZObject>(s, std::move(rich));
+         },
+         R"(<xConstructor name="zRichText" type="zObject"><xField name="id"><xString value="r1"/></xField><xField name="text"><xRecord type="richText">)"
+         R"(<xField name="paragraphs"><xArray><xRecord type="paragraph"><xField name="paragraphStyle"><xRecord type="paragraphStyle">)"
+         R"(<xField name="alignment"><xEnum type="Alignment" value="left"/></xField></xRecord></xField><xField name="spans"><xArray><xRecord type="span">)"
+         R"(<xField name="style"><xRecord type="spanStyle"><xField name="fontSize"><xJust><xDouble value="24"/></xJust></xField></xRecord></xField>)"
+         R"(<xField name="text"><xString value="Hi"/></xField></xRecord></xArray></xField></xRecord></xArray></xField></xRecord></xField></xConstructor>)"},
+        {"paragraph style, typed, with an extension field",
+         [](Serializer& s) {
+             ParagraphStyle style;
+             style.setAlignment(Alignment("left"));
+             style.setDirection(Direction("rightToLeft"));
+             writeRecord(s, style);
+         },
+         R"(<paragraphStyle><alignment><alignment value="left"/></alignment><xFields><xField name="direction"><xEnum type="Direction" value="rightToLeft"/></xField></xFields></paragraphStyle>)"},
+        {"paragraph style with an unknown alignment",
+         [](Serializer& s) {
+             ParagraphStyle style;
+             style.setAlignment(Alignment("start"));
+             writeRecord(s, style);
+         },
+         R"(<paragraphStyle><alignment><xEnum type="alignment" value="start"/></alignment></paragraphStyle>)"},
+        {"rich text valignment keeps its field name",
+         [](Serializer& s) {
+             RichText text;
+             text.setValignment(VAlignment("top"));
+             writeRecord(s, text);
+         },
+         R"(<richText><xFields><xField name="valignment"><xEnum type="VAlignment" value="top"/></xField></xFields></richText>)"},
+        {"smart list, even in a typed context",
+         [](Serializer& s) {
+             auto list = make<SmartList>();
+             list->setItems(refs({"a", "b"}));
+             writeSumField<SmartObjectDescription>(s, std::move(list));
+         },
+         R"(<xConstructor name="smartList" type="smartObjectDescription"><xField name="items"><xArray><xRef value="a"/><xRef value="b"/></xArray></xField></xConstructor>)"},
+        {"smart frame with an absent content area",
+         [](Serializer& s) {
+             auto frame = make<Frame>();
+             frame->setContentArea(Maybe<Rectangle>());
+             frame->setBackgroundVisible(false);
+             writeSumField<SmartObjectDescription>(s, std::move(frame));
+         },
+         R"(<xConstructor name="frame" type="smartObjectDescription"><xField name="backgroundVisible"><xBool value="false"/></xField><xField name="contentArea"><xNothing/></xField></xConstructor>)"},
+    };
+    return cases;
+}
+
 // Kept generic values (extra fields), each written into the xFields block of a typed logo.
 struct ExtraCase {
     const char* what;
@@ -346,6 +642,18 @@ TEST(GoldenWriters, CoreRecordSumEnumMaybeAndArrayForms)
         EXPECT_EQ(f.serializer.genericMask, c.generic ? 2u : 0u) << c.what;
         EXPECT_EQ(f.serializer.pass, 0) << c.what;
         EXPECT_EQ(f.serializer.skippedFields, 0) << c.what;
+    }
+}
+
+TEST(GoldenWriters, WorkedExamplesOfThePerTypeWriters)
+{
+    for (const GoldenCase& c : catalogueCases()) {
+        WriteFixture f;
+        if (c.generic)
+            f.serializer.genericMask = 1u << 1;
+        c.write(f.serializer);
+        EXPECT_FALSE(f.serializer.status.failed()) << c.what << ": " << f.serializer.status.message();
+        EXPECT_EQ(f.written(), c.expected) << c.what;
     }
 }
 
