@@ -12,6 +12,8 @@ Files:
                                       records, sum bases, constructors and unknown variants, and
                                       the record and sum reader instances of the family
     ReaderEnums.cpp                   the enumeration reader instances
+    ReaderCatalogue.h                 calls a function object once per record and constructor
+                                      type, sum and enumeration, for walks over the catalogue
 
 A type's `readFieldValues` reads its bases' field groups first (in base order, each through the
 group's own reader), then its own fields, with a running index into the descriptor list of the
@@ -123,13 +125,36 @@ class ReaderGenerator:
         lines.append("\n}  // namespace lorimo::tinyldom2::xml")
         return "\n".join(lines) + "\n"
 
+    def catalogue_header(self):
+        s = self.s
+        lines = [BANNER + "#pragma once",
+                 "// Every type of the schema, for code that walks the whole catalogue: each function calls",
+                 "// `f.template operator()<T>()` once per type, in schema order.\n",
+                 '#include "engine/document/Model.h"\n',
+                 "namespace lorimo::tinyldom2::xml {\n"]
+
+        def walker(name, comment, types):
+            lines.append(f"// {comment}")
+            lines.append(f"template <class F>\nvoid {name}(F&& f)\n{{")
+            for t in types:
+                lines.append(f"    f.template operator()<{t}>();")
+            lines.append("}\n")
+
+        walker("forEachRecordType", "Records and constructor classes (not the unknown variants).",
+               [r.name for r in s.records.values()] + [v.name for v in s.variants()])
+        walker("forEachSumType", "Sum types.", list(s.sums))
+        walker("forEachEnumType", "Enumerations.", list(s.enums))
+        lines.append("}  // namespace lorimo::tinyldom2::xml")
+        return "\n".join(lines) + "\n"
+
     def families_with_types(self):
         used = {fam for _, fam, _, _ in self.groups()}
         used |= {r.family for r in self.s.records.values()} | {su.family for su in self.s.sums.values()}
         return [f for f in self.s.families if f in used]
 
     def files(self):
-        out = {"ReaderTypes.h": self.types_header(), "ReaderEnums.cpp": self.enums_source()}
+        out = {"ReaderTypes.h": self.types_header(), "ReaderEnums.cpp": self.enums_source(),
+               "ReaderCatalogue.h": self.catalogue_header()}
         for family in self.families_with_types():
             out[f"Reader{family}.cpp"] = self.family_source(family)
         return out

@@ -206,10 +206,10 @@ TEST(ReadValuesTest, ReadResultMergeKeepsTheFirstMessageAndNeverClearsFlags) {
     EXPECT_TRUE(a.metUnknownData());
 }
 
-TEST(ReadValuesTest, PrintPathNamesTheElementAndItsAncestors)
-{
+TEST(ReadValuesTest, PrintPathNamesTheElementAndItsAncestors) {
     tinyxml2::XMLDocument document;
-    ASSERT_EQ(document.Parse("<lorimo><background><background/></background></lorimo>"), tinyxml2::XML_SUCCESS);
+    ASSERT_EQ(document.Parse("<lorimo><background><background/></background></lorimo>"),
+              tinyxml2::XML_SUCCESS);
     Deserializer reader(document.RootElement());
     std::ostringstream out;
     reader.printPath(out, false);
