@@ -9,6 +9,8 @@
 Files:
     ModelFillerDeclarations.inc       the fill operations, included inside the class
     ModelFillerWalks.cpp              their definitions
+    ModelEqualityDeclarations.inc     the field-by-field comparisons of ModelEquality.h
+    ModelEqualityWalks.cpp            their definitions
 """
 
 import os
@@ -46,8 +48,34 @@ def files(s):
             body.append(f"    if (pick({req}))\n        make(value.mutable{upper_first(d.name)}());")
         body.append("    keepExtraFields(value);\n}\n")
     body.append("}  // namespace lorimo::tinyldom2::testing")
+    eq_decl = [BANNER]
+    eq = [BANNER + '#include "engine/document/writer/testing/ModelEquality.h"\n',
+          "namespace lorimo::tinyldom2::testing {\n"]
+    for name, t in walked(s):
+        eq_decl.append(f"    bool same(const {name}& a, const {name}& b, const std::string& path);")
+        eq.append(f"bool ModelEquality::same(const {name}& a, const {name}& b, const std::string& path)\n{{")
+        eq.append("    return true")
+        for d in s.descriptors(t):
+            up = upper_first(d.name)
+            eq.append(f'        && sameField(a.is{up}Set(), b.is{up}Set(), a.{d.name}(), b.{d.name}(), path + ".{d.name}")')
+        eq.append("        && sameExtraFields(a, b, path);\n}\n")
+    for su in s.sums.values():
+        eq_decl.append(f"    bool sameVariant(const {su.name}& a, const {su.name}& b, const std::string& path);")
+        eq.append(f"bool ModelEquality::sameVariant(const {su.name}& a, const {su.name}& b, const std::string& path)\n{{")
+        eq.append("    switch (a.kind()) {")
+        for v in su.constructors:
+            eq.append(f"    case {v.kind}:")
+            eq.append(f'        return same(static_cast<const {v.name}&>(a), static_cast<const {v.name}&>(b), path + ".{v.schema_name}");')
+        eq.append("    default:")
+        eq.append(f"        return check(static_cast<const {su.unknown_name}&>(a).constructorName() ==")
+        eq.append(f"                         static_cast<const {su.unknown_name}&>(b).constructorName(), path + \" (unknown name)\") &&")
+        eq.append(f"               same(static_cast<const {su.unknown_name}&>(a), static_cast<const {su.unknown_name}&>(b), path);")
+        eq.append("    }\n}\n")
+    eq.append("}  // namespace lorimo::tinyldom2::testing")
     return {"ModelFillerDeclarations.inc": "\n".join(decl) + "\n",
-            "ModelFillerWalks.cpp": "\n".join(body) + "\n"}
+            "ModelFillerWalks.cpp": "\n".join(body) + "\n",
+            "ModelEqualityDeclarations.inc": "\n".join(eq_decl) + "\n",
+            "ModelEqualityWalks.cpp": "\n".join(eq) + "\n"}
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
-// Model -> XML -> reader -> model: whatever the writer produces reads back, and writing the read
-// model gives the same text again, so no field, constructor, enumeration value or kept value is
-// lost or changed on the way (random models over the whole schema, and hand-made ones).
+// Model -> XML -> reader -> model: whatever the writer produces reads back into a model equal to
+// the original field by field, and writing that gives the same text again, so no field,
+// constructor, enumeration value or kept value is lost or changed on the way (random models
+// over the whole schema, and hand-made ones).
 
 #include <memory>
 #include <string>
@@ -10,10 +11,12 @@
 #include "engine/document/SumInitializer.h"
 #include "engine/document/reader/Deserialize.h"
 #include "engine/document/writer/Serialize.h"
+#include "engine/document/writer/testing/ModelEquality.h"
 #include "engine/document/writer/testing/ModelFiller.h"
 
 using namespace lorimo::tinyldom2;
 using namespace lorimo::tinyldom2::xml;
+using lorimo::tinyldom2::testing::ModelEquality;
 using lorimo::tinyldom2::testing::ModelFiller;
 
 namespace {
@@ -33,6 +36,9 @@ namespace {
     written = Serialize(back, second);
     if (written.failed())
         return ::testing::AssertionFailure() << "second write failed: " << written.message();
+    ModelEquality equality;
+    if (!equality.equal(root, back))
+        return ::testing::AssertionFailure() << "read model differs at " << equality.difference() << "\n" << first;
     if (first != second)
         return ::testing::AssertionFailure() << "texts differ:\n" << first << "\n---\n" << second;
     if (firstText)
@@ -131,4 +137,29 @@ TEST(RoundTrip, ExactNumbersAndEscapedTexts)
     EXPECT_EQ(read->width(), 0.1 + 0.2);
     EXPECT_EQ(read->height(), 1e-310);
     EXPECT_EQ(read->localToWorld(), (Transform{1.0 / 3, -0.0, 2.5e10, -1e-7}));
+}
+
+TEST(RoundTrip, EqualityNoticesAChangedField)
+{
+    // The comparison the round trips rely on sees a single changed value deep in a model.
+    ModelFiller::Options options;
+    options.fieldChance = 1.0;
+    ModelFiller filler(3, options);
+    Lorimo a;
+    filler.fill(a);
+    std::string text;
+    ASSERT_TRUE(Serialize(a, text));
+    Lorimo b;
+    ASSERT_FALSE(Deserialize(text, b).failed());
+    ModelEquality equality;
+    EXPECT_TRUE(equality.equal(a, b)) << equality.difference();
+    auto object = std::make_unique<ZGroup>();
+    object->setId("extra");
+    b.mutableZObjects().push_back(std::move(object));
+    EXPECT_FALSE(equality.equal(a, b));
+    EXPECT_EQ(equality.difference(), ".zObjects (size)");
+    b.mutableZObjects().pop_back();
+    b.mutableOverview().setUsesChapters(!b.overview().usesChapters());
+    EXPECT_FALSE(equality.equal(a, b));
+    EXPECT_EQ(equality.difference(), ".overview.usesChapters");
 }
