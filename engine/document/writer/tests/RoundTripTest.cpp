@@ -3,6 +3,7 @@
 // constructor, enumeration value or kept value is lost or changed on the way (random models
 // over the whole schema, and hand-made ones).
 
+#include <clocale>
 #include <memory>
 #include <string>
 
@@ -162,4 +163,27 @@ TEST(RoundTrip, EqualityNoticesAChangedField)
     b.mutableOverview().setUsesChapters(!b.overview().usesChapters());
     EXPECT_FALSE(equality.equal(a, b));
     EXPECT_EQ(equality.difference(), ".overview.usesChapters");
+}
+
+TEST(RoundTrip, CommaDecimalLocaleChangesNothing)
+{
+    std::string inC;
+    ModelFiller::Options options;
+    options.fieldChance = 1.0;
+    {
+        ModelFiller filler(11, options);
+        Lorimo root;
+        filler.fill(root);
+        ASSERT_TRUE(Serialize(root, inC));
+    }
+    std::string old = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    ModelFiller filler(11, options);
+    Lorimo root;
+    filler.fill(root);
+    std::string inGerman;
+    EXPECT_TRUE(roundTrips(root, &inGerman));
+    std::setlocale(LC_ALL, old.c_str());
+    EXPECT_EQ(inGerman, inC);
 }
