@@ -236,6 +236,9 @@ bool GIFDeinterlacer::Run(Stream& input, Stream& output, int64_t budget, bool fa
 }
 
 bool GIFDeinterlacer::RunBands(ByteReader& input, ByteWriter& output, int64_t budget, bool fast) {
+    // Each run starts from nothing, so one deinterlacer can convert several files in turn.
+    bandStart_ = bandEnd_ = rowsReceived_ = bandHeight_ = rowsWritten_ = 0;
+    decodePasses = 0;
     output_ = &output;
     budget_ = budget;
     fast_ = fast;

@@ -171,12 +171,12 @@ TEST(Deinterlace, GIFDecodesOncePerBandAndWritesThePlainPixels) {
         int64_t budget;
         int passes;
     } cases[] = {{12 * 4, 100}, {12 * 4 * 10, 10}, {0x4000000, 1}, {0, 100}};
+    GIFDeinterlacer deinterlacer;  // reused: every run starts afresh
     for (const auto& c : cases) {
         SCOPED_TRACE(c.budget);
         std::vector<uint8_t> out;
         VectorWriter writer(out);
         MemoryReader reader(gif.data(), static_cast<int64_t>(gif.size()));
-        GIFDeinterlacer deinterlacer;
         ASSERT_TRUE(deinterlacer.Run(reader, writer, c.budget, true));
         EXPECT_EQ(deinterlacer.decodePasses, c.passes);
         MemoryReader header(out.data(), static_cast<int64_t>(out.size()));
