@@ -1,6 +1,7 @@
 #include "engine/platform/linux/qt/EngineWindow.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
@@ -59,7 +60,12 @@ float EngineWindow::GetContentsScale() { return float(devicePixelRatio()); }
 
 bool EngineWindow::IsVisible() { return isExposed(); }
 
-uint64_t EngineWindow::GetNativeWindowId() { return uint64_t(winId()); }
+uint64_t EngineWindow::GetNativeWindowId() {
+    // Only an X11 window can be drawn into by the graphics device; on other platforms (the
+    // offscreen one of the tests) the engine draws offscreen.
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return 0;
+    return uint64_t(winId());
+}
 
 void EngineWindow::SetCursor(int32_t cursorType) {
     Window::SetCursor(cursorType);
