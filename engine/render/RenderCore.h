@@ -11,7 +11,7 @@
 
 #include "engine/render/RenderServices.h"
 #include "engine/render/backend/RenderBackend.h"
-#include "engine/render/images/ImageResource.h"
+#include "engine/render/images/ImageResourceManager.h"
 #include "engine/render/images/ImageStreamer.h"
 #include "engine/render/images/RenderImage.h"
 

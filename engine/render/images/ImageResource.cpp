@@ -1,4 +1,4 @@
-#include "engine/render/images/ImageResource.h"
+#include "engine/render/images/ImageResourceManager.h"
 
 #include "engine/render/images/StaticImage.h"
 
@@ -29,12 +29,12 @@ ImageResource* ImageResourceManager::Adopt(std::unique_ptr<ImageResourceImpl> im
     return raw->GetImageResource();
 }
 
-StaticImage* ImageResourceManager::CreateStaticImage(const std::string& name, const void* pixels, int32_t width,
-                                                     int32_t height, int32_t format, bool mipmapped) {
+StaticImage* ImageResourceManager::CreateStaticImage(const std::string& name, const uint8_t* pixels, int width,
+                                                     int height, int format, int mipmapped) {
     auto impl = std::make_unique<StaticImageImpl>();
     StaticImageImpl* raw = impl.get();
     Adopt(std::move(impl));
-    raw->MakeFromPixels(name, pixels, width, height, format, mipmapped);
+    raw->MakeFromPixels(name, pixels, width, height, format, mipmapped != 0);
     return raw->GetHandle();
 }
 
@@ -77,6 +77,11 @@ void ImageResourceManager::ReleaseAll() {
 
 void ImageResourceManager::ReleaseImageResource(ImageResource* resource) {
     if (resource) delete resource->GetImpl();
+}
+
+void ImageResourceManager::ReleaseImageResource(lorimo::IImageResource* resource) {
+    // Every image resource this manager hands out is an ImageResource.
+    ReleaseImageResource(static_cast<ImageResource*>(resource));
 }
 
 void ImageResourceManager::SuspendAll() {

@@ -13,6 +13,7 @@
 
 #include "engine/image/ImageData.h"
 #include "engine/render/CallbackList.h"
+#include "engine/runtime/RenderServices.h"
 #include "foundation/IntrusiveList.h"
 #include "foundation/ObjectId.h"
 #include "foundation/Path.h"
@@ -58,10 +59,11 @@ private:
     CallbackList<bool> loadCallbacks_;
 };
 
-class ImageResource {
+// Also the image resource the engine view and the debug interface know (lorimo::IImageResource).
+class ImageResource : public lorimo::IImageResource {
 public:
     explicit ImageResource(ImageResourceImpl* impl) : impl_(impl) {}
-    virtual ~ImageResource() = default;
+    ~ImageResource() override = default;
     ImageResource(const ImageResource&) = delete;
     ImageResource& operator=(const ImageResource&) = delete;
 
@@ -72,6 +74,9 @@ public:
     // otherwise the callback waits in the load callbacks.
     virtual ObjectId WhenLoaded(std::function<void(bool)> callback);
     virtual void RemoveLoadCallback(ObjectId id) { impl_->GetLoadCallbacks().Remove(id); }
+
+    // The render image that UI primitives take as their texture; null for kinds without one.
+    void* GetRenderImage() override { return nullptr; }
 
     TSize<int> GetSize() { return impl_->GetSize(); }
     ImageResourceKind GetKind() const { return impl_->GetKind(); }
@@ -95,52 +100,5 @@ struct ImageResourceDeleter {
     }
 };
 using UniqueImageResource = std::unique_ptr<ImageResource, ImageResourceDeleter>;
-
-class ImageResourceManager final : public IImageResourceManager {
-public:
-    ImageResourceManager() = default;
-    // Does not delete implementations (ReleaseAll is expected to have run); unlinks any left.
-    ~ImageResourceManager() override = default;
-    ImageResourceManager(const ImageResourceManager&) = delete;
-    ImageResourceManager& operator=(const ImageResourceManager&) = delete;
-
-    // Ready at once from the pixels (Failed when the name is taken); the pixels are not kept.
-    StaticImage* CreateStaticImage(const std::string& name, const void* pixels, int32_t width, int32_t height,
-                                   int32_t format, bool mipmapped);
-    // Unloaded; nothing is read until it is loaded.
-    StaticImage* CreateStaticImage(const Path& path, bool managed, bool mipmapped);
-    // The generator runs at once on the calling thread.
-    StaticImage* CreateStaticImage(const std::string& name, std::function<image::ImageDataPtr()> generator,
-                                   bool mipmapped);
-    // Loads on the calling thread; an empty handle when the load fails (nothing stays behind).
-    UniqueImageResource LoadStaticImage(const Path& path, bool managed, bool mipmapped);
-    // Never empty; failure is told through the callback and the state.
-    UniqueImageResource LoadStaticImageAsync(const Path& path, std::function<void(bool)> callback, bool managed,
-                                             bool mipmapped);
-
-    // Takes ownership of an implementation made by another kind's create operation, links it at
-    // the tail and answers its handle.
-    ImageResource* Adopt(std::unique_ptr<ImageResourceImpl> impl);
-
-    void ReleaseAll();
-    void ReleaseImageResource(ImageResource* resource) override;
-    void SuspendAll();
-    void ResumeAll();
-
-    size_t GetResourceCount() const;
-    // Implementations in creation order.
-    template <class F>
-    void ForEach(F&& f) {
-        for (IntrusiveListHook* h = list_.next; h != &list_;) {
-            IntrusiveListHook* next = h->next;
-            f(*ListElement<ImageResourceImpl>(h, HookOffset()));
-            h = next;
-        }
-    }
-
-private:
-    static size_t HookOffset();
-    IntrusiveListHead list_;
-};
 
 }  // namespace lorimo::render

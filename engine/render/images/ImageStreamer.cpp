@@ -127,7 +127,8 @@ void ImageStreamer::ProcessUploads() {
         upload->hook.Unlink();
         IImageUploadCallback* callback = upload->callback;
         delete upload;
-        if (callback) callback->OnUploadDone(image, true);
+        // An image whose texture could not be made is not reported as loaded.
+        if (callback) callback->OnUploadDone(image, image.IsTextureValid());
         if (clock_() - start >= kUploadBudgetMs) break;
     }
     uploadScratch_.clear();

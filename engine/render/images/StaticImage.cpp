@@ -10,6 +10,7 @@ StaticImage::StaticImage(StaticImageImpl* impl) : ImageResource(impl), impl_(imp
 
 GPUTexture* StaticImage::GetTexture() { return impl_->GetTexture(); }
 TSize<int> StaticImage::GetSize() { return impl_->GetSize(); }
+void* StaticImage::GetRenderImage() { return impl_->GetRenderImage(); }
 bool StaticImage::Load() { return impl_->Load(); }
 void StaticImage::LoadAsync(std::function<void(bool)> callback) { impl_->LoadAsync(std::move(callback)); }
 

@@ -23,6 +23,8 @@ public:
     bool Load();
     void LoadAsync(std::function<void(bool)> callback);
     StaticImageImpl* GetStaticImpl() const { return impl_; }
+    // Its render::Image (null until it has one).
+    void* GetRenderImage() override;
 
 private:
     StaticImageImpl* impl_;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/render/CallbackList.h"
-#include "engine/render/images/ImageResource.h"
+#include "engine/render/images/ImageResourceManager.h"
 
 namespace lorimo::render {
 namespace {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/render/RenderCore.h"
-#include "engine/render/images/StaticImage.h"
+#include "engine/render/images/ImageResourceManager.h"
 #include "engine/render/images/tests/RenderTestSupport.h"
 #include "engine/runtime/tests/TempDir.h"
 
@@ -19,14 +19,15 @@ StaticImage* Static(const UniqueImageResource& r) { return static_cast<StaticIma
 TEST(StaticImage, FromPixelsAndGenerators) {
     TestServices services;
     ImageResourceManager manager;
-    const uint32_t pixels[2] = {Rgba(1, 2, 3, 4), Rgba(5, 6, 7, 8)};
-    StaticImage* image = manager.CreateStaticImage("px", pixels, 2, 1, kTextureFormatRGBA8, false);
+    const uint32_t words[2] = {Rgba(1, 2, 3, 4), Rgba(5, 6, 7, 8)};
+    const auto* pixels = reinterpret_cast<const uint8_t*>(words);
+    StaticImage* image = manager.CreateStaticImage("px", pixels, 2, 1, kTextureFormatRGBA8, 0);
     EXPECT_TRUE(image->IsReady());
     EXPECT_EQ(image->GetKind(), ImageResourceKind::Static);
     EXPECT_EQ(image->GetSize(), (TSize<int>{2, 1}));
     ASSERT_NE(image->GetTexture(), nullptr);
     EXPECT_EQ(AsMemory(image->GetTexture())->Pixel(1, 0), Rgba(5, 6, 7, 8));
-    EXPECT_TRUE(manager.CreateStaticImage("px", pixels, 2, 1, kTextureFormatRGBA8, false)->HasFailed())
+    EXPECT_TRUE(manager.CreateStaticImage("px", pixels, 2, 1, kTextureFormatRGBA8, 0)->HasFailed())
         << "a taken name";
 
     StaticImage* generated = manager.CreateStaticImage(
@@ -48,6 +49,22 @@ TEST(StaticImage, FromPixelsAndGenerators) {
     EXPECT_EQ(image->GetTexture(), nullptr);
     manager.ReleaseAll();
     EXPECT_EQ(services.cache.FindImage("px"), nullptr) << "released images free their names";
+}
+
+// The debug interface makes its font texture through the engine-wide image resource interface.
+TEST(StaticImage, ServesTheEngineViewInterface) {
+    TestServices services;
+    ImageResourceManager manager;
+    lorimo::IImageResourceManager& engineSide = manager;
+    const std::vector<uint8_t> rgba(4 * 4 * 4, 0xFF);
+    lorimo::IImageResource* font = engineSide.CreateStaticImage("ImGui_Font", rgba.data(), 4, 4, 3, 0);
+    ASSERT_NE(font, nullptr);
+    auto* renderImage = static_cast<Image*>(font->GetRenderImage());
+    ASSERT_EQ(renderImage, services.cache.FindImage("ImGui_Font"));
+    EXPECT_TRUE(renderImage->IsTextureValid());
+    engineSide.ReleaseImageResource(font);
+    EXPECT_EQ(manager.GetResourceCount(), 0u);
+    EXPECT_EQ(services.cache.FindImage("ImGui_Font"), nullptr);
 }
 
 TEST(StaticImage, LoadedFromFiles) {

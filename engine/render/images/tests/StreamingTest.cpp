@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/render/images/ImageStreamer.h"
-#include "engine/render/images/StaticImage.h"
+#include "engine/render/images/ImageResourceManager.h"
 #include "engine/render/images/tests/RenderTestSupport.h"
 #include "engine/runtime/EngineScheduler.h"
 #include "engine/runtime/JobSystem.h"
@@ -19,6 +19,8 @@ namespace {
 using test::AsMemory;
 using test::Rgba;
 using test::TestServices;
+
+StaticImage* Static(const UniqueImageResource& r) { return static_cast<StaticImage*>(r.get()); }
 
 double g_now = 0;
 double FakeClock() { return g_now; }
@@ -275,6 +277,54 @@ TEST_F(StreamingLoaderTest, StreamedStaticImageGoesReadyAndAMissingFileFailsOnce
     resource.reset();
     missing.reset();
     manager.ReleaseAll();
+}
+
+TEST_F(StreamingLoaderTest, DroppedOrFailedUploadsEndFailedAndAlaterSuccessMakesReady) {
+    TestServices services(1 << 20);
+    services.streamer.Init();
+    ImageResourceManager manager;
+    const Path path = test::WritePng(dir / "pic.png", 8, 8, Rgba(1, 2, 3, 255));
+    UniqueImageResource resource = manager.LoadStaticImageAsync(path, nullptr, true, false);
+    Image* image = Static(resource)->GetStaticImpl()->GetRenderImage();
+    services.frame = 10;
+    services.streamer.Update();
+    ASSERT_EQ(jobs.jobs.size(), 1u);
+    jobs.Finish(jobs.jobs[0].get());
+
+    // The budget fills up with textures used more recently before the upload runs.
+    services.cache.Init(607);
+    for (const char* name : {"x", "y"}) {
+        Image* other = services.cache.CreateImage(name, true, false);
+        other->CreateTexture(8, 8, kTextureFormatRGBA8);
+        other->SetLastUseFrame(10);
+    }
+    image->SetLastUseFrame(5);
+    services.streamer.Update();
+    EXPECT_TRUE(resource->HasFailed()) << "the upload was dropped for lack of room";
+    EXPECT_FALSE(image->IsLoading());
+
+    // Drawn again later, it fits and becomes Ready.
+    services.frame = 11;
+    image->RequestTexture();
+    services.streamer.Update();
+    ASSERT_EQ(jobs.jobs.size(), 2u);
+    jobs.Finish(jobs.jobs[1].get());
+    services.streamer.Update();
+    EXPECT_TRUE(resource->IsReady());
+
+    // A texture that cannot be made is not reported as loaded.
+    UniqueImageResource broken = manager.LoadStaticImageAsync(test::WritePng(dir / "b.png", 2, 2, 0), nullptr, false, false);
+    services.streamer.Update();
+    ASSERT_EQ(jobs.jobs.size(), 3u);
+    services.backend.failTextures = true;
+    lorimo::test::LogCapture log;
+    jobs.Finish(jobs.jobs[2].get());
+    services.streamer.Update();
+    EXPECT_TRUE(broken->HasFailed());
+    EXPECT_TRUE(log.Contains("Failed to create texture for image"));
+    services.backend.failTextures = false;
+    resource.reset();
+    broken.reset();
 }
 
 // The real job system end to end: decoded on a worker, delivered on the main thread.

@@ -1,0 +1,64 @@
+#pragma once
+// The manager of image resources: creates every implementation, owns them in one list in creation
+// order, releases them and forwards graphics suspend and resume to each. Main thread only.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/render/images/ImageResource.h"
+#include "engine/render/images/StaticImage.h"
+
+namespace lorimo::render {
+
+// Also serves the engine view and the debug interface through lorimo::IImageResourceManager.
+class ImageResourceManager final : public IImageResourceManager, public lorimo::IImageResourceManager {
+public:
+    ImageResourceManager() = default;
+    // Does not delete implementations (ReleaseAll is expected to have run); unlinks any left.
+    ~ImageResourceManager() override = default;
+    ImageResourceManager(const ImageResourceManager&) = delete;
+    ImageResourceManager& operator=(const ImageResourceManager&) = delete;
+
+    // Ready at once from the pixels (Failed when the name is taken); the pixels are not kept.
+    // `mipmapped`: non-zero for a texture with mip levels.
+    StaticImage* CreateStaticImage(const std::string& name, const uint8_t* pixels, int width, int height, int format,
+                                   int mipmapped) override;
+    // Unloaded; nothing is read until it is loaded.
+    StaticImage* CreateStaticImage(const Path& path, bool managed, bool mipmapped);
+    // The generator runs at once on the calling thread.
+    StaticImage* CreateStaticImage(const std::string& name, std::function<image::ImageDataPtr()> generator,
+                                   bool mipmapped);
+    // Loads on the calling thread; an empty handle when the load fails (nothing stays behind).
+    UniqueImageResource LoadStaticImage(const Path& path, bool managed, bool mipmapped);
+    // Never empty; failure is told through the callback and the state.
+    UniqueImageResource LoadStaticImageAsync(const Path& path, std::function<void(bool)> callback, bool managed,
+                                             bool mipmapped);
+
+    // Takes ownership of an implementation made by another kind's create operation, links it at
+    // the tail and answers its handle.
+    ImageResource* Adopt(std::unique_ptr<ImageResourceImpl> impl);
+
+    void ReleaseAll();
+    void ReleaseImageResource(ImageResource* resource) override;
+    void ReleaseImageResource(lorimo::IImageResource* resource) override;
+    void SuspendAll();
+    void ResumeAll();
+
+    size_t GetResourceCount() const;
+    // Implementations in creation order.
+    template <class F>
+    void ForEach(F&& f) {
+        for (IntrusiveListHook* h = list_.next; h != &list_;) {
+            IntrusiveListHook* next = h->next;
+            f(*ListElement<ImageResourceImpl>(h, HookOffset()));
+            h = next;
+        }
+    }
+
+private:
+    static size_t HookOffset();
+    IntrusiveListHead list_;
+};
+
+}  // namespace lorimo::render
