@@ -111,6 +111,18 @@ TEST(RenderImageCache, EvictedManagedImagesReloadOnRequest) {
     EXPECT_EQ(c->GetLastUseFrame(), 5);
 }
 
+TEST(RenderImageCache, ANewTextureReplacesTheManagedImagesOldSlot) {
+    TestServices services;
+    Image* image = services.cache.CreateImage("twice", true, false);
+    image->CreateTexture(4, 4, kTextureFormatRGBA8);
+    const int32_t before = services.cache.GetTextureCache()->GetStats().entryCount;
+    ASSERT_NE(image->CreateTexture(8, 8, kTextureFormatRGBA8), nullptr);
+    EXPECT_EQ(services.cache.GetTextureCache()->GetStats().entryCount, before) << "one texture per image";
+    EXPECT_EQ(image->GetTexture()->GetWidth(), 8);
+    services.cache.DestroyImage(image);
+    EXPECT_EQ(services.cache.GetTextureCache()->GetStats().entryCount, before - 1);
+}
+
 TEST(RenderImageCache, SuspendReportsOneByOneUntilReloaded) {
     TestServices services;
     int loads = 0;
