@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "engine/runtime/DebugKeyBindings.h"
+#include "engine/runtime/Host.h"
+#include "engine/runtime/Services.h"
 #include "engine/runtime/KeyCodes.h"
 #include "foundation/Clock.h"
 #include "foundation/FileSystem.h"
@@ -19,6 +21,19 @@ namespace lorimo {
 namespace {
 
 UIManager* g_uiManager = nullptr;
+
+// ImGui's clipboard goes through the host; the text read last stays valid until the next read.
+const char* GetClipboardText(void*) {
+    static std::string text;
+    std::shared_ptr<HostInterface> host = ServicesImpl::Get().GetService<HostInterface>();
+    text = host ? host->GetClipboardText() : std::string();
+    return text.c_str();
+}
+
+void SetClipboardText(void*, const char* text) {
+    if (std::shared_ptr<HostInterface> host = ServicesImpl::Get().GetService<HostInterface>())
+        host->SetClipboardText(text ? text : "");
+}
 
 constexpr uint64_t kDebugOnlyKinds[] = {0x1000, 0x1001, 0x1002, 0x2010, 0x2011, 0x2020, 0x2021, 0x2022,
                                         kInputPinchBegin, kInputPinchEnd, kInputPinchChange};
@@ -131,6 +146,8 @@ UIContext::UIContext(const std::string& settingsPath, ImFontAtlas* fonts)
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = settingsPath_.empty() ? nullptr : settingsPath_.c_str();
     MapNavigationKeys(io);
+    io.GetClipboardTextFn = &GetClipboardText;
+    io.SetClipboardTextFn = &SetClipboardText;
     ImGui::GetStyle().Alpha = 1.0f;
     ImGui::SetCurrentContext(previous);
 

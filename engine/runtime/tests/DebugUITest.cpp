@@ -7,6 +7,7 @@
 
 #include "engine/runtime/DebugKeyBindings.h"
 #include "engine/runtime/DebugUI.h"
+#include "engine/runtime/Host.h"
 #include "engine/runtime/KeyCodes.h"
 #include "engine/runtime/tests/LogCapture.h"
 
@@ -194,6 +195,35 @@ TEST_F(DebugUITest, ContextsAreCreatedAndDestroyedButNeverTheDefault) {
     manager.DestroyContext(nullptr);
     delete registered;
     EXPECT_EQ(onExtra.GetContext(), context);
+}
+
+}  // namespace
+}  // namespace lorimo
+
+namespace lorimo {
+namespace {
+
+struct ClipboardHost final : HostInterface {
+    void OpenURL(const std::string&) override {}
+    std::unique_ptr<MediaPlayer> CreateMediaPlayer(int32_t) override { return nullptr; }
+    void SetClipboardText(const std::string& text) override { clipboard = text; }
+    std::string GetClipboardText() override { return clipboard; }
+    bool HasClipboardText() override { return !clipboard.empty(); }
+    std::string clipboard = "from the host";
+};
+
+TEST_F(DebugUITest, ClipboardGoesThroughTheHost) {
+    auto host = std::make_shared<ClipboardHost>();
+    platform::SetHostFactory([host] { return host; });
+    platform::Init();
+    {
+        ScopedUIContext scope(*context);
+        EXPECT_STREQ(ImGui::GetClipboardText(), "from the host");
+        ImGui::SetClipboardText("copied");
+    }
+    EXPECT_EQ(host->clipboard, "copied");
+    platform::ReleaseHostInterface();
+    platform::SetHostFactory(nullptr);
 }
 
 }  // namespace
