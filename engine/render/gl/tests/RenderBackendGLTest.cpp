@@ -238,6 +238,41 @@ TEST_F(RenderBackendGLTest, ConstantColourTriangleSingleAndMultisampled) {
     }
 }
 
+TEST_F(RenderBackendGLTest, ClearInsideAPassCoversTheWholeTargetAndStencilMasksDraws) {
+    auto pipeline = Pipeline("Solid", VertexProgram::Mesh2D, FragmentProgram::ConstantColor,
+                             {VertexAttributeFormat::Float2});
+    FramebufferDescriptor d;
+    d.depthBuffer = 1;
+    d.stencilBuffer = 1;
+    auto framebuffer = backend->CreateOffscreenFramebuffer({4, 4}, d);
+    ASSERT_NE(framebuffer, nullptr);
+    auto left = Vertices({-1, 1, 0, 1, -1, -1, 0, 1, 0, -1, -1, -1});
+    auto full = Vertices({-1, 1, 1, 1, -1, -1, 1, 1, 1, -1, -1, -1});
+    const float white[4] = {1, 1, 1, 1}, green[4] = {0, 1, 0, 1};
+    RenderCommandList list(*backend);
+    list.SetScissor(0, 0, 1, 1);
+    // Cleared whole despite the scissor, stencil to 0.
+    list.Clear(ClearParams{{0, 0, 1, 1}, uint8_t(kClearColor | kClearStencil), 0});
+    list.SetScissor(0, 0, 4, 4);
+    // Writes stencil 1 on the left half only, no colour.
+    PipelineSettings mark;
+    mark.colorWriteMask = 0;
+    mark.stencil = StencilState{1, 0xFF, 0xFF, 1, CompareFunction::Always, StencilOperation::Keep,
+                                StencilOperation::Keep, StencilOperation::Replace};
+    RecordTriangles(list, pipeline.get(), left.get(), 6, white, mark);
+    // Draws green where the stencil is 1.
+    PipelineSettings masked;
+    masked.stencil = StencilState{1, 0xFF, 0, 1, CompareFunction::Equal, StencilOperation::Keep,
+                                  StencilOperation::Keep, StencilOperation::Keep};
+    RecordTriangles(list, pipeline.get(), full.get(), 6, green, masked);
+    backend->Draw(*framebuffer, list);
+    const Pixels out = Read(*framebuffer);
+    EXPECT_EQ(At(out, 4, 0, 3), (RGBA{0, 255, 0, 255}));
+    EXPECT_EQ(At(out, 4, 1, 0), (RGBA{0, 255, 0, 255}));
+    EXPECT_EQ(At(out, 4, 3, 3), (RGBA{0, 0, 255, 255})) << "the clear reached beyond the scissor";
+    EXPECT_EQ(At(out, 4, 2, 1), (RGBA{0, 0, 255, 255}));
+}
+
 TEST_F(RenderBackendGLTest, IndexedDrawsStartAtTheBaseVertex) {
     auto pipeline = Pipeline("Solid", VertexProgram::Mesh2D, FragmentProgram::ConstantColor,
                              {VertexAttributeFormat::Float2});
