@@ -16,7 +16,7 @@ PACKAGES=(
   # image codecs
   libpng-dev libjpeg62-turbo-dev libgif-dev
   # graphics: OpenGL through EGL on Mesa (llvmpipe headless), Qt 6 windows
-  libegl-dev libgl-dev libgles-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri libglu1-mesa-dev
+  libegl-dev libgl-dev libgles-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri libglu1-mesa-dev libx11-dev
   qt6-base-dev libqt6opengl6-dev xvfb xauth
   libimgui-dev
 )

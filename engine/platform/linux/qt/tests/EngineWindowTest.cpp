@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "engine/platform/linux/qt/EngineWindow.h"
@@ -226,6 +227,9 @@ TEST_F(EngineWindowTest, FramesFollowTheWindowsTimerAndStopWithTheWindow) {
 
     runLoop.SetTimeout(5);
     EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.timeouts == 1; }, 2000));
+    std::thread worker([&] { runLoop.SetTimeout(1); });  // a worker posting an operation
+    worker.join();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.timeouts == 2; }, 2000)) << "delivered on the main thread";
 
     // A window destroyed while its timer runs and a frame is pending stops the timer first.
     runLoop.RequestAnimationFrame();
