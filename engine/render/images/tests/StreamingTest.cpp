@@ -96,6 +96,24 @@ TEST(ImageStreamer, UploadsAFewPerFrameInKeyOrderWithinTwoMilliseconds) {
     EXPECT_EQ(recorder.done.size(), 4u);
 }
 
+TEST(ImageStreamer, RegionUploadsReplaceOnlyTheirRectangle) {
+    TestServices services(64 << 20, &FakeClock);
+    Image* image = services.cache.CreateImage("atlas", false, false);
+    image->CreateTexture(4, 4, kTextureFormatRGBA8);
+    const std::vector<uint32_t> zero(16, 0), patch(4, Rgba(7, 7, 7, 7));
+    image->Upload(zero.data());
+    const int32_t rect[4] = {2, 1, 2, 2};
+    const int32_t whole[4] = {0, 0, 0, 0};
+    ImageUpload* upload = services.streamer.AddUpload(*image, whole, zero.data(), nullptr);
+    services.streamer.SetUploadData(upload, rect, patch.data());
+    services.streamer.ProcessUploads();
+    auto* texture = AsMemory(image->GetTexture());
+    EXPECT_EQ(texture->Pixel(2, 1), Rgba(7, 7, 7, 7));
+    EXPECT_EQ(texture->Pixel(3, 2), Rgba(7, 7, 7, 7));
+    EXPECT_EQ(texture->Pixel(1, 1), 0u);
+    EXPECT_EQ(texture->Pixel(2, 3), 0u);
+}
+
 TEST(ImageStreamer, UploadsWithoutRoomAreDropped) {
     TestServices services(1 << 20, &FakeClock);
     services.cache.Init(607);  // two 8 x 8 managed textures fill the budget
