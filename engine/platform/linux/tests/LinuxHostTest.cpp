@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <vector>
 
 #include "engine/platform/linux/SystemInfo.h"
 #include "engine/runtime/tests/LogCapture.h"
@@ -28,7 +30,7 @@ std::string MakeOpener(const test::TempDir& dir) {
 }
 
 std::string WaitForFile(const std::string& path, size_t lines) {
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         std::string text = test::TempDir::Read(path);
         if (static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) >= lines) return text;
         std::this_thread::sleep_for(10ms);
@@ -61,8 +63,13 @@ TEST(LinuxHost, OpensOnlyAllowedSchemesWithoutAShell) {
             EXPECT_TRUE(log.Contains(c.logged)) << c.url;
         }
     }
+    // Each link starts its own opener process, so the lines may arrive in either order.
     const std::string opened = WaitForFile(dir / "opened.txt", expectedLines);
-    EXPECT_EQ(opened, "https://example.org/a%20b?x=1\nmailto:someone@example.org\n");
+    std::vector<std::string> lines;
+    for (size_t start = 0, end; (end = opened.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(opened.substr(start, end - start));
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"https://example.org/a%20b?x=1", "mailto:someone@example.org"}));
 }
 
 TEST(LinuxHost, URLHandlerSeesNormalisedLinks) {

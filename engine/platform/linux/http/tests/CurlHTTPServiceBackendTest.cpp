@@ -285,6 +285,10 @@ TEST_F(CurlBackendTest, CancelledRequestNeverCompletes) {
     backend.CancelRequest(download);
     backend.CancelRequest(plain);  // twice: nothing
     backend.CancelRequest(12345);  // unknown: nothing
+    // Cancelled at once, likely before the backend thread saw it; the server holds the answer
+    // back until it is released, so the cancel always comes first however slow this thread is.
+    const uint32_t early = backend.SendRequest(Get(server.URL("/slow")), done.Callback());
+    backend.CancelRequest(early);
     server.ReleaseSlow();
 
     // The backend goes on working, and the cancelled ones stay silent.
@@ -292,13 +296,6 @@ TEST_F(CurlBackendTest, CancelledRequestNeverCompletes) {
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(done.Calls(), 1);
     EXPECT_FALSE(test::TempDir::Exists(dir / "c.bin"));
-
-    // Cancelled at once, before the backend thread saw it.
-    const uint32_t early = backend.SendRequest(Get(server.URL("/ok")), done.Callback());
-    backend.CancelRequest(early);
-    EXPECT_EQ(Fetch(server.URL("/ok")), "hello");
-    std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(done.Calls(), 2);
 }
 
 TEST_F(CurlBackendTest, ShutdownWithRequestsInFlightNeverCallsBack) {
