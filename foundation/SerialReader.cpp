@@ -53,25 +53,18 @@ std::string FormatLocation(const std::vector<PathElement>& path) {
     return text;
 }
 
-Reader::Reader(const Json::Value& json) : document_(&json), current_(&json) {}
-
-Reader::~Reader() = default;
-
-void Reader::SetError(ErrorCode code) {
+ErrorCode ErrorState::FailAt(ErrorCode code, std::string message, const std::vector<PathElement>& path) {
     error_ = code;
-    message_.clear();
-}
-
-ErrorCode Reader::Fail(ErrorCode code, std::string message) {
-    error_ = code;
-    if (message.size() >= 5) {
-        const size_t at = message.find("{loc}");
-        if (at != std::string::npos)
-            message.replace(at, 5, FormatLocation(path_));
-    }
+    const size_t at = message.find("{loc}");
+    if (at != std::string::npos)
+        message.replace(at, 5, FormatLocation(path));
     message_ = std::move(message);
     return code;
 }
+
+Reader::Reader(const Json::Value& json) : document_(&json), current_(&json) {}
+
+Reader::~Reader() = default;
 
 ErrorCode Reader::FailQuoted(ErrorCode code, std::string message) {
     error_ = code;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "foundation/SerialSchema.h"
@@ -23,7 +24,26 @@ struct PathElement {
 // "{id:type}.field.list[2]" from a path whose first two steps are an object's id and type.
 std::string FormatLocation(const std::vector<PathElement>& path);
 
-class Reader {
+// The error state of a reader or a writer: the last failure's code and message.
+class ErrorState {
+public:
+    bool HasError() const { return error_ != ErrorCode::NoError; }
+    ErrorCode GetError() const { return error_; }
+    const std::string& GetErrorMessage() const { return message_; }
+    void SetError(ErrorCode code) {
+        error_ = code;
+        message_.clear();
+    }
+
+protected:
+    // Records the code and the message, with its first "{loc}" replaced by the location of path.
+    ErrorCode FailAt(ErrorCode code, std::string message, const std::vector<PathElement>& path);
+
+    ErrorCode error_ = ErrorCode::NoError;
+    std::string message_;
+};
+
+class Reader : public ErrorState {
 public:
     struct PendingReference {
         RefBase* ref;
@@ -72,12 +92,8 @@ public:
     ErrorCode ReadDocument(const Schema& schema, std::unique_ptr<ReferableBase>& root,
                            std::vector<std::unique_ptr<ReferableBase>>& objects);
 
-    bool HasError() const { return error_ != ErrorCode::NoError; }
-    ErrorCode GetError() const { return error_; }
-    const std::string& GetErrorMessage() const { return message_; }
-    void SetError(ErrorCode code);
     // Records the code and the message, with its first "{loc}" replaced by the current location.
-    ErrorCode Fail(ErrorCode code, std::string message);
+    ErrorCode Fail(ErrorCode code, std::string message) { return FailAt(code, std::move(message), path_); }
     // Records the code with a message quoted from the file, which is never rewritten.
     ErrorCode FailQuoted(ErrorCode code, std::string message);
 
@@ -130,8 +146,6 @@ private:
     const Json::Value* document_;
     uint64_t fieldCount_ = 0;
     const Json::Value* current_;
-    ErrorCode error_ = ErrorCode::NoError;
-    std::string message_;
     int32_t version_ = 0;
     std::string rootId_;
     std::unordered_map<std::string, std::unique_ptr<ReferableBase>> objects_;

@@ -6,22 +6,6 @@ namespace lorimo::serial {
 
 Writer::Writer(const Schema& schema) : schema_(schema), current_(&output_) {}
 
-void Writer::SetError(ErrorCode code) {
-    error_ = code;
-    message_.clear();
-}
-
-ErrorCode Writer::Fail(ErrorCode code, std::string message) {
-    error_ = code;
-    if (message.size() >= 5) {
-        const size_t at = message.find("{loc}");
-        if (at != std::string::npos)
-            message.replace(at, 5, FormatLocation(path_));
-    }
-    message_ = std::move(message);
-    return code;
-}
-
 void Writer::AppendElement() {
     if (!current_->isArray())
         *current_ = Json::Value(Json::arrayValue);

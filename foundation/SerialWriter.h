@@ -7,6 +7,7 @@
 #include <deque>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "foundation/SerialReader.h"
@@ -15,7 +16,7 @@
 
 namespace lorimo::serial {
 
-class Writer {
+class Writer : public ErrorState {
 public:
     // Saves the current value and the path depth, and restores them on exit.
     class LocationScope {
@@ -52,11 +53,7 @@ public:
     // The object's id, assigned ("ref_N") and queued for writing on first use.
     const std::string& GetReferenceId(ReferableBase* object);
 
-    bool HasError() const { return error_ != ErrorCode::NoError; }
-    ErrorCode GetError() const { return error_; }
-    const std::string& GetErrorMessage() const { return message_; }
-    void SetError(ErrorCode code);
-    ErrorCode Fail(ErrorCode code, std::string message);
+    ErrorCode Fail(ErrorCode code, std::string message) { return FailAt(code, std::move(message), path_); }
     int32_t GetVersion() const { return version_; }
     bool IsInVersionRange(int32_t since, int32_t until) const { return VersionRange{since, until}.Contains(version_); }
     const Schema& GetSchema() const { return schema_; }
@@ -87,8 +84,6 @@ private:
     bool BeginSumValue(TypeTag tag, const char* name, bool allowed);
 
     const Schema& schema_;
-    ErrorCode error_ = ErrorCode::NoError;
-    std::string message_;
     int32_t counter_ = 0;
     int32_t version_ = 0;
     std::unordered_map<const ReferableBase*, std::string> ids_;

@@ -11,23 +11,12 @@
 #include "foundation/JsonSchema.h"
 #include "foundation/Log.h"
 #include "foundation/Path.h"
+#include "foundation/testing/LogCapture.h"
+#include "foundation/testing/TempDir.h"
 
 using namespace lorimo;
 
 namespace {
-
-std::vector<std::string> g_log;
-void Capture(LogLevel level, const char*, const std::string& message) {
-    g_log.push_back(std::to_string(level) + " " + message);
-}
-
-struct LogCapture {
-    LogCapture() {
-        g_log.clear();
-        SetLogSink(&Capture);
-    }
-    ~LogCapture() { SetLogSink(&StdoutLogSink); }
-};
 
 Json::Value Parse(const std::string& text) {
     Json::Value v;
@@ -38,7 +27,7 @@ Json::Value Parse(const std::string& text) {
 }  // namespace
 
 TEST(Config, ParsesCommentsAndAnyRoot) {
-    LogCapture capture;
+    test::LogCapture capture;
     const Json::Value config = Parse(
         "{ \"a.b\": 1, // first\n"
         "  /* block */ \"c\": \"x\" }");
@@ -49,22 +38,22 @@ TEST(Config, ParsesCommentsAndAnyRoot) {
     Json::Value array = Parse("[1, 2, 3]");
     EXPECT_FALSE(GetJsonMember<int32_t>(array, "a").has_value());
     EXPECT_FALSE(GetJsonMember<int32_t>(Json::Value(), "a").has_value());
-    EXPECT_TRUE(g_log.empty());
+    EXPECT_TRUE(capture.empty());
 }
 
 TEST(Config, ParseFailuresAreReportedNotThrown) {
-    LogCapture capture;
+    test::LogCapture capture;
     Json::Value config;
     EXPECT_FALSE(ParseConfigText(config, "{\"a\": "));
-    ASSERT_EQ(g_log.size(), 1u);
-    EXPECT_EQ(g_log[0], "4 Config file parsing failed");
+    ASSERT_EQ(capture.size(), 1u);
+    EXPECT_EQ(capture.All()[0], "ERROR Config file parsing failed");
 
     // Nesting deeper than the reader's limit is a parse failure, not an exception or a crash.
-    g_log.clear();
+    capture.clear();
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     Json::Value deepValue;
     EXPECT_FALSE(ParseConfigText(deepValue, deep));
-    EXPECT_EQ(g_log.size(), 1u);
+    EXPECT_EQ(capture.size(), 1u);
 }
 
 using FloatPair = std::pair<float, float>;
@@ -155,13 +144,13 @@ TEST(Config, MergeOverridesReplacesWholeMembers) {
 }
 
 TEST(Config, ParseConfigData) {
-    LogCapture capture;
+    test::LogCapture capture;
     EXPECT_EQ(ParseConfigData(""), Json::Value(Json::objectValue));
-    EXPECT_TRUE(g_log.empty());
+    EXPECT_TRUE(capture.empty());
 
     EXPECT_EQ(ParseConfigData("{"), Json::Value(Json::objectValue));
-    ASSERT_EQ(g_log.size(), 1u);
-    EXPECT_EQ(g_log[0], "3 Couldn't parse config_data string '{'");
+    ASSERT_EQ(capture.size(), 1u);
+    EXPECT_EQ(capture.All()[0], "WARN Couldn't parse config_data string '{'");
 
     const Json::Value data = ParseConfigData(
         R"({"viewer.navigation.enable_video_playback": true, "viewer.view.video.on_canvas_playback": true})");
@@ -190,31 +179,31 @@ TEST(JsonSchema, MatchesAndReportsTheFirstFailingRow) {
     };
     const Case cases[] = {
         {R"({"name": "a", "count": 3, "other": []})", true, nullptr},
-        {R"({"name": "a"})", false, "4 MatchObjectSchema: failed to match field: count (missing key)"},
+        {R"({"name": "a"})", false, "ERROR MatchObjectSchema: failed to match field: count (missing key)"},
         {R"({"name": [], "count": "x"})", false,
-         "4 MatchObjectSchema: failed to match field: name (invalid key)"},
+         "ERROR MatchObjectSchema: failed to match field: name (invalid key)"},
         // A number converts to string and null to every type.
         {R"({"name": 12, "count": null})", true, nullptr},
         {R"({"name": true, "count": 2.0})", true, nullptr},
         // Reals convert to int by range alone, fraction or not.
         {R"({"name": "a", "count": 2.5})", true, nullptr},
         {R"({"name": "a", "count": 3000000000})", false,
-         "4 MatchObjectSchema: failed to match field: count (invalid key)"},
+         "ERROR MatchObjectSchema: failed to match field: count (invalid key)"},
         // Values that are not objects have no members; they never throw.
-        {"[1, 2]", false, "4 MatchObjectSchema: failed to match field: name (missing key)"},
-        {"null", false, "4 MatchObjectSchema: failed to match field: name (missing key)"},
-        {"\"text\"", false, "4 MatchObjectSchema: failed to match field: name (missing key)"},
+        {"[1, 2]", false, "ERROR MatchObjectSchema: failed to match field: name (missing key)"},
+        {"null", false, "ERROR MatchObjectSchema: failed to match field: name (missing key)"},
+        {"\"text\"", false, "ERROR MatchObjectSchema: failed to match field: name (missing key)"},
     };
     for (const Case& c : cases) {
-        LogCapture capture;
+        test::LogCapture capture;
         Json::Value value;
         ASSERT_TRUE(ParseConfigText(value, c.json)) << c.json;
         EXPECT_EQ(MatchObjectSchema(value, kFields), c.match) << c.json;
         if (c.log) {
-            ASSERT_EQ(g_log.size(), 1u) << c.json;
-            EXPECT_EQ(g_log[0], c.log) << c.json;
+            ASSERT_EQ(capture.size(), 1u) << c.json;
+            EXPECT_EQ(capture.All()[0], c.log) << c.json;
         } else {
-            EXPECT_TRUE(g_log.empty()) << c.json;
+            EXPECT_TRUE(capture.empty()) << c.json;
         }
     }
 }
@@ -226,12 +215,12 @@ TEST(JsonSchema, ContainerAndNullRows) {
         {"nothing", Json::nullValue},
         {nullptr, Json::nullValue},
     };
-    LogCapture capture;
+    test::LogCapture capture;
     EXPECT_TRUE(MatchObjectSchema(Parse(R"({"list": [], "obj": {}, "nothing": 0})"), kFields));
     EXPECT_FALSE(MatchObjectSchema(Parse(R"({"list": {}, "obj": {}, "nothing": 0})"), kFields));
     EXPECT_FALSE(MatchObjectSchema(Parse(R"({"list": [], "obj": [], "nothing": 0})"), kFields));
     EXPECT_FALSE(MatchObjectSchema(Parse(R"({"list": [], "obj": {}, "nothing": 1})"), kFields));
-    EXPECT_EQ(g_log.size(), 3u);
+    EXPECT_EQ(capture.size(), 3u);
 
     static const SchemaField kEmpty[] = {{nullptr, Json::nullValue}};
     EXPECT_TRUE(MatchObjectSchema(Json::Value(5), kEmpty));
@@ -239,24 +228,16 @@ TEST(JsonSchema, ContainerAndNullRows) {
 
 class ConfigFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/lorimo-config-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
     Path Write(const std::string& name, const std::string& content) {
         std::ofstream(dir_ + "/" + name, std::ios::binary) << content;
         return Path(PathLocation::NONE, dir_ + "/" + name);
     }
-    std::string dir_;
+    test::TempDir tmp_;
+    std::string dir_ = tmp_.path();
 };
 
 TEST_F(ConfigFileTest, ReadsFilesWithComments) {
-    LogCapture capture;
+    test::LogCapture capture;
     Json::Value config;
     ASSERT_TRUE(
         ReadConfigFile(config, Write("c.json",
@@ -269,21 +250,21 @@ TEST_F(ConfigFileTest, ReadsFilesWithComments) {
     Json::Value cut;
     ASSERT_TRUE(ReadConfigFile(cut, Write("z.json", std::string("{\"a\": 1}\0garbage", 16))));
     EXPECT_EQ(GetJsonMember<int32_t>(cut, "a"), 1);
-    EXPECT_TRUE(g_log.empty());
+    EXPECT_TRUE(capture.empty());
 }
 
 TEST_F(ConfigFileTest, ReportsMissingUnreadableAndBrokenFiles) {
-    LogCapture capture;
+    test::LogCapture capture;
     Json::Value config(Json::objectValue);
     config["kept"] = 1;
     const Path missing(PathLocation::NONE, dir_ + "/none.json");
     EXPECT_FALSE(ReadConfigFile(config, missing));
-    ASSERT_EQ(g_log.size(), 1u);
-    EXPECT_EQ(g_log[0], "4 Config file doesn't exist (" + dir_ + "/none.json)");
+    ASSERT_EQ(capture.size(), 1u);
+    EXPECT_EQ(capture.All()[0], "ERROR Config file doesn't exist (" + dir_ + "/none.json)");
     EXPECT_EQ(GetJsonMember<int32_t>(config, "kept"), 1);
 
-    g_log.clear();
+    capture.clear();
     EXPECT_FALSE(ReadConfigFile(config, Write("bad.json", "{\"a\": ")));
-    ASSERT_EQ(g_log.size(), 1u);
-    EXPECT_EQ(g_log[0], "4 Config file parsing failed");
+    ASSERT_EQ(capture.size(), 1u);
+    EXPECT_EQ(capture.All()[0], "ERROR Config file parsing failed");
 }

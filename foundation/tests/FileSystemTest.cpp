@@ -16,25 +16,14 @@
 
 #include "foundation/Log.h"
 #include "foundation/linux/LinuxFileSystemBackend.h"
+#include "foundation/testing/LogCapture.h"
+#include "foundation/testing/TempDir.h"
 
 using namespace lorimo;
 using L = PathLocation;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::string> g_logLines;
-void CaptureSink(LogLevel, const char*, const std::string& message) {
-    g_logLines.push_back(message);
-}
-
-struct CaptureLog {
-    CaptureLog() {
-        g_logLines.clear();
-        SetLogSink(&CaptureSink);
-    }
-    ~CaptureLog() { SetLogSink(&StdoutLogSink); }
-};
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -108,9 +97,7 @@ public:
 class FileSystemTest : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/lorimo-fs-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        root_ = dir_.path();
         auto backend = std::make_unique<TestBackend>();
         backend_ = backend.get();
         backend_->resources = root_ + "/res";
@@ -123,7 +110,6 @@ protected:
         config_.temporary = root_ + "/tmp";
         fs_->Init(config_);
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     std::vector<std::string> Names(const Path& dir) {
         std::vector<std::string> names;
@@ -132,6 +118,7 @@ protected:
         return names;
     }
 
+    test::TempDir dir_;
     std::string root_;
     TestBackend* backend_ = nullptr;
     std::unique_ptr<FileSystemImpl> fs_;
@@ -208,7 +195,7 @@ TEST_F(FileSystemTest, BackendDefaultsFollowXdgDirectories) {
 }
 
 TEST_F(FileSystemTest, WriteAndReadWholeFiles) {
-    CaptureLog log;
+    test::LogCapture log;
     const Path file(L::DOCUMENTS, "deep/er/f.txt");
     EXPECT_EQ(fs_->WriteFile(file, "hello", 5), 5);
     EXPECT_EQ(ReadAll(root_ + "/docs/deep/er/f.txt"), "hello");
@@ -241,7 +228,7 @@ TEST_F(FileSystemTest, WriteAndReadWholeFiles) {
     EXPECT_EQ(size, -1);
 
     EXPECT_EQ(fs_->WriteFile(file, nullptr, 3), -1);
-    EXPECT_EQ(g_logLines, (std::vector<std::string>{"FileSystemImpl::WriteFile: NULL buffer"}));
+    EXPECT_EQ(log.Messages(), (std::vector<std::string>{"FileSystemImpl::WriteFile: NULL buffer"}));
     EXPECT_EQ(fs_->GetFileSize(file), 6);
     EXPECT_GT(fs_->GetModificationTime(file), 1600000000);
     EXPECT_EQ(fs_->GetFileSize(Path(L::DOCUMENTS, "missing")), -1);
@@ -249,7 +236,7 @@ TEST_F(FileSystemTest, WriteAndReadWholeFiles) {
 }
 
 TEST_F(FileSystemTest, FailedWriteLeavesTheOldFileIntact) {
-    CaptureLog log;
+    test::LogCapture log;
     const Path file(L::APPDATA, "doc.json");
     ASSERT_EQ(fs_->WriteFile(file, "old contents", 12), 12);
     backend_->diskFull = true;
@@ -259,7 +246,7 @@ TEST_F(FileSystemTest, FailedWriteLeavesTheOldFileIntact) {
     EXPECT_EQ(fs_->WriteFile(file, big.data(), big.size()), -1);
     EXPECT_EQ(ReadAll(root_ + "/data/doc.json"), "old contents");
     EXPECT_EQ(Names(Path(L::APPDATA, "")), (std::vector<std::string>{".", "..", "doc.json"}));
-    EXPECT_EQ(g_logLines.size(), 2u);
+    EXPECT_EQ(log.size(), 2u);
     backend_->diskFull = false;
 
     // A target that cannot be replaced (a directory) is a failure, and no temporary file stays.
@@ -268,9 +255,9 @@ TEST_F(FileSystemTest, FailedWriteLeavesTheOldFileIntact) {
     EXPECT_EQ(Names(Path(L::APPDATA, "")), (std::vector<std::string>{".", "..", "dir", "doc.json"}));
 
     // A parent that is a file cannot be opened; the message names the path.
-    g_logLines.clear();
+    log.clear();
     EXPECT_EQ(fs_->WriteFile(Path(L::APPDATA, "doc.json/child"), "x", 1), -1);
-    EXPECT_EQ(g_logLines, (std::vector<std::string>{"Failed to open $APPDATA/doc.json/child for writing\n"}));
+    EXPECT_EQ(log.Messages(), (std::vector<std::string>{"Failed to open $APPDATA/doc.json/child for writing\n"}));
 }
 
 TEST_F(FileSystemTest, OpenModes) {
@@ -347,13 +334,13 @@ TEST_F(FileSystemTest, DirectoriesCopyMoveAndDelete) {
 }
 
 TEST_F(FileSystemTest, ListingAMissingDirectoryLogs) {
-    CaptureLog log;
+    test::LogCapture log;
     EXPECT_TRUE(fs_->ListDirectory(Path(L::DOCUMENTS, "nope")).empty());
-    EXPECT_EQ(g_logLines, (std::vector<std::string>{"Could not open directory " + root_ + "/docs/nope"}));
+    EXPECT_EQ(log.Messages(), (std::vector<std::string>{"Could not open directory " + root_ + "/docs/nope"}));
 }
 
 TEST_F(FileSystemTest, ResourceFiles) {
-    CaptureLog log;
+    test::LogCapture log;
     ASSERT_EQ(fs_->WriteFile(Path(L::RESOURCES, "shaders/a.glsl"), "void main(){}", 13), 13);
     int64_t size = 0;
     auto data = backend_->ReadResourceFile("shaders/a.glsl", &size);
@@ -361,7 +348,7 @@ TEST_F(FileSystemTest, ResourceFiles) {
     EXPECT_EQ(size, 13);
     EXPECT_STREQ(data.get(), "void main(){}");
     EXPECT_EQ(backend_->ReadResourceFile("missing", &size), nullptr);
-    EXPECT_EQ(g_logLines, (std::vector<std::string>{"Resource file " + root_ + "/res/missing not found"}));
+    EXPECT_EQ(log.Messages(), (std::vector<std::string>{"Resource file " + root_ + "/res/missing not found"}));
     auto f = fs_->Open(Path(L::RESOURCES, "shaders/a.glsl"), FS_READ);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->GetSize(), 13);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/Log.h"
+#include "foundation/testing/LogCapture.h"
 
 using namespace lorimo;
 namespace sr = lorimo::serial;
@@ -179,19 +180,6 @@ using namespace fixture;
 
 namespace {
 
-std::vector<std::string> g_logged;
-void Capture(LogLevel, const char*, const std::string& message) {
-    g_logged.push_back(message);
-}
-
-struct LogCapture {
-    LogCapture() {
-        g_logged.clear();
-        SetLogSink(&Capture);
-    }
-    ~LogCapture() { SetLogSink(&StdoutLogSink); }
-};
-
 Json::Value Parse(const std::string& text) {
     Json::CharReaderBuilder builder;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
@@ -257,14 +245,14 @@ TEST(Serial, ErrorNamesAndReservedIds) {
 }
 
 TEST(Serial, DocumentLogsOnceWithDoctypeCodeAndDetail) {
-    LogCapture capture;
+    test::LogCapture capture;
     sr::Document doc("JDocument");
     EXPECT_EQ(doc.LogError(ErrorCode::NoError), ErrorCode::NoError);
     EXPECT_EQ(doc.ReportError(ErrorCode::UnresolvableReference, "ref_12"), ErrorCode::UnresolvableReference);
     EXPECT_EQ(doc.ReportError(ErrorCode::InvalidSchema, ""), ErrorCode::InvalidSchema);
-    ASSERT_EQ(g_logged.size(), 2u);
-    EXPECT_EQ(g_logged[0], "serial::Document(JDocument): UnresolvableReference: ref_12");
-    EXPECT_EQ(g_logged[1], "serial::Document(JDocument): InvalidSchema");
+    ASSERT_EQ(capture.size(), 2u);
+    EXPECT_EQ(capture.Messages()[0], "serial::Document(JDocument): UnresolvableReference: ref_12");
+    EXPECT_EQ(capture.Messages()[1], "serial::Document(JDocument): InvalidSchema");
 }
 
 TEST(Serial, ValidDocumentReadsInEveryVersionRange) {
@@ -365,15 +353,15 @@ TEST(Serial, MalformedDocumentsReportCodeAndLocation) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        LogCapture capture;
+        test::LogCapture capture;
         RootDocument doc;
         const ErrorCode code = doc.FromJson(Parse(c.json));
         EXPECT_EQ(code, c.code);
         std::string line = std::string("serial::Document(RootDoc): ") + sr::ErrorCodeName(c.code);
         if (!c.detail.empty())
             line += ": " + c.detail;
-        ASSERT_EQ(g_logged.size(), 1u);
-        EXPECT_EQ(g_logged[0], line);
+        ASSERT_EQ(capture.size(), 1u);
+        EXPECT_EQ(capture.Messages()[0], line);
         EXPECT_EQ(doc.version, -1);
         EXPECT_EQ(doc.root, nullptr);
         EXPECT_TRUE(doc.objects.empty());
@@ -384,7 +372,7 @@ TEST(Serial, FailedReadLeavesTheHolderAsItWas) {
     RootDocument doc;
     ASSERT_EQ(doc.FromJson(Parse(Doc(2, RootFields(2)))), ErrorCode::NoError);
     sr::ReferableBase* root = doc.root;
-    LogCapture capture;
+    test::LogCapture capture;
     EXPECT_EQ(doc.FromJson(Parse(Doc(2, RootFields(2) + R"(,"zzz":1)"))), ErrorCode::UnexpectedObjectField);
     EXPECT_EQ(doc.root, root);
     EXPECT_EQ(doc.version, 2);
@@ -397,14 +385,14 @@ TEST(Serial, HeaderReadsAloneAndSingleVersionKindsRefuseOthers) {
     EXPECT_EQ(header.doctype, "RootDoc");
     EXPECT_EQ(header.version, 7);
 
-    LogCapture capture;
+    test::LogCapture capture;
     sr::DocumentOf<Root> single("RootDoc", 2, true);
     EXPECT_EQ(single.FromJson(Parse(Doc(1, RootFields(1)))), ErrorCode::UnexpectedDocVersion);
     EXPECT_EQ(single.FromJson(Parse(Doc(2, RootFields(2)))), ErrorCode::NoError);
 }
 
 TEST(Serial, SchemaRefusesClashingAndReservedNames) {
-    LogCapture capture;
+    test::LogCapture capture;
     sr::DocumentOf<ClashRoot> clash("Clash", 1);
     EXPECT_EQ(clash.FromJson(Parse(R"({"doctype":"Clash","version":1,"root":"a","objects":[]})")), ErrorCode::InvalidSchema);
     sr::DocumentOf<ReservedRoot> reserved("Reserved", 1);
@@ -425,11 +413,11 @@ TEST(Serial, DeeplyNestedRecordsStopWithAnError) {
     }
     *at = Json::Value(Json::objectValue);
     (*at)["children"] = Json::Value(Json::arrayValue);
-    LogCapture capture;
+    test::LogCapture capture;
     RootDocument doc;
     EXPECT_EQ(doc.FromJson(json), ErrorCode::InvalidObjectField);
-    ASSERT_EQ(g_logged.size(), 1u);
-    EXPECT_NE(g_logged[0].find("nesting too deep"), std::string::npos);
+    ASSERT_EQ(capture.size(), 1u);
+    EXPECT_NE(capture.Messages()[0].find("nesting too deep"), std::string::npos);
 }
 
 namespace {
@@ -587,11 +575,11 @@ TEST(Serial, NanAndInfinityRoundTrip) {
     Json::Value json;
     ASSERT_EQ(doc.ToJson(json), ErrorCode::NoError);
     json["objects"][0]["fields"]["precise"] = std::numeric_limits<double>::infinity();
-    LogCapture capture;
+    test::LogCapture capture;
     RootDocument back;
     EXPECT_EQ(back.FromJson(json), ErrorCode::InvalidObjectField);
-    ASSERT_EQ(g_logged.size(), 1u);
-    EXPECT_EQ(g_logged[0], "serial::Document(RootDoc): InvalidObjectField: {ref_0:Root}.precise: range error");
+    ASSERT_EQ(capture.size(), 1u);
+    EXPECT_EQ(capture.Messages()[0], "serial::Document(RootDoc): InvalidObjectField: {ref_0:Root}.precise: range error");
 }
 
 TEST(Serial, WriteFailuresLeaveTheOutputAsItWas) {
@@ -623,14 +611,14 @@ TEST(Serial, WriteFailuresLeaveTheOutputAsItWas) {
         RootDocument doc;
         BuildGraph(doc, c.version);
         c.spoil(doc);
-        LogCapture capture;
+        test::LogCapture capture;
         Json::Value out("untouched");
         EXPECT_EQ(doc.ToJson(out), c.code);
         EXPECT_EQ(out, Json::Value("untouched"));
-        ASSERT_EQ(g_logged.size(), 1u);
+        ASSERT_EQ(capture.size(), 1u);
         std::string line = std::string("serial::Document(RootDoc): ") + sr::ErrorCodeName(c.code);
         if (*c.detail)
             line += std::string(": ") + c.detail;
-        EXPECT_EQ(g_logged[0], line);
+        EXPECT_EQ(capture.Messages()[0], line);
     }
 }

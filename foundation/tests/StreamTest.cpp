@@ -11,24 +11,12 @@
 #include "foundation/FileSystem.h"
 #include "foundation/Log.h"
 #include "foundation/StreamValues.h"
+#include "foundation/testing/LogCapture.h"
 
 using namespace lorimo;
 using Bytes = std::vector<uint8_t>;
 
 namespace {
-
-std::vector<std::string> g_logLines;
-void CaptureSink(LogLevel, const char*, const std::string& message) {
-    g_logLines.push_back(message);
-}
-
-struct CaptureLog {
-    CaptureLog() {
-        g_logLines.clear();
-        SetLogSink(&CaptureSink);
-    }
-    ~CaptureLog() { SetLogSink(&StdoutLogSink); }
-};
 
 Bytes Written(const std::function<int32_t(Stream&)>& write, int32_t* count = nullptr) {
     Bytes out;
@@ -222,7 +210,7 @@ TEST(Stream, ValueTypesRoundTrip) {
 }
 
 TEST(MemoryStream, ReadOnlyStreamsRefuseWrites) {
-    CaptureLog log;
+    test::LogCapture log;
     Bytes data{1, 2, 3};
     MemoryStream s(data.data(), 3);
     EXPECT_FALSE(s.IsWritable());
@@ -231,7 +219,7 @@ TEST(MemoryStream, ReadOnlyStreamsRefuseWrites) {
     MemoryStream other(16, 16);
     EXPECT_EQ(s.WriteStream(other, 1), -1);
     EXPECT_EQ(data, (Bytes{1, 2, 3}));
-    EXPECT_EQ(g_logLines, (std::vector<std::string>{
+    EXPECT_EQ(log.Messages(), (std::vector<std::string>{
                               "MemoryStream::Write: attempted to write to a read-only stream",
                               "MemoryStream::WritableData: attempted to access read-only stream",
                               "MemoryStream::WriteStream: attempted to write to a read-only stream"}));
@@ -308,7 +296,7 @@ TEST(MemoryStream, WriteStreamReadsStraightIntoTheBuffer) {
 }
 
 TEST(SizeCalculatorStream, CountsWithoutStoring) {
-    CaptureLog log;
+    test::LogCapture log;
     SizeCalculatorStream s;
     s.WriteInt(1);
     s.WriteString("abc");
@@ -321,7 +309,7 @@ TEST(SizeCalculatorStream, CountsWithoutStoring) {
     EXPECT_EQ(s.Seek(5, SEEK_SET), 5);
     EXPECT_EQ(s.Seek(0, SEEK_END), 0);
     EXPECT_EQ(s.GetSize(), 0);
-    EXPECT_EQ(g_logLines, (std::vector<std::string>{"SizeCalculatorStream SEEK_END not supported."}));
+    EXPECT_EQ(log.Messages(), (std::vector<std::string>{"SizeCalculatorStream SEEK_END not supported."}));
 }
 
 TEST(VectorStreamWrapper, WritesInsertAtThePosition) {

@@ -17,16 +17,13 @@
 #include "foundation/FileSystem.h"
 #include "foundation/Log.h"
 #include "foundation/ZipInternal.h"
+#include "foundation/testing/LogCapture.h"
+#include "foundation/testing/TempDir.h"
 
 using namespace lorimo;
 namespace fsys = std::filesystem;
 
 namespace {
-
-std::vector<std::string> g_log;
-void Capture(LogLevel level, const char*, const std::string& message) {
-    g_log.push_back(std::to_string(level) + " " + message);
-}
 
 void WriteRaw(const std::string& path, const std::string& content) {
     fsys::create_directories(fsys::path(path).parent_path());
@@ -156,24 +153,18 @@ std::vector<std::string> Tree(const std::string& root) {
 class ZipTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/lorimo-zip-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        g_log.clear();
-        SetLogSink(&Capture);
         SetZipMaxUncompressedSize(kDefaultZipMaxUncompressedSize);
     }
     void TearDown() override {
-        SetLogSink(&StdoutLogSink);
         SetZipMaxUncompressedSize(kDefaultZipMaxUncompressedSize);
-        std::error_code ec;
-        fsys::remove_all(dir_, ec);
     }
     std::string Full(const std::string& rel) const { return dir_ + "/" + rel; }
     Path P(const std::string& rel) const { return Path(PathLocation::NONE, Full(rel)); }
     static Path Name(const std::string& text) { return Path(PathLocation::DEFAULT, text); }
 
-    std::string dir_;
+    test::TempDir tmp_;
+    std::string dir_ = tmp_.path();
+    test::LogCapture log_;
 };
 
 }  // namespace
@@ -193,7 +184,7 @@ TEST_F(ZipTest, RoundTripAtEveryLevel) {
         writer.AddFile(P("src/b.bin"), Name("b.bin"));
         writer.AddFile(P("src/empty"), Name("empty"));
         writer.AddText("{\"v\": 1}", Name("manifest.json"));
-        ASSERT_TRUE(writer.Write(P(archive), level)) << (g_log.empty() ? "" : g_log.back());
+        ASSERT_TRUE(writer.Write(P(archive), level)) << (log_.empty() ? "" : log_.All().back());
 
         ZipReader reader(P(archive));
         std::vector<ZipEntry> entries;
@@ -223,7 +214,7 @@ TEST_F(ZipTest, RoundTripAtEveryLevel) {
 
         for (bool throughFileSystem : {false, true}) {
             const std::string dest = "x" + std::to_string(level + 1) + (throughFileSystem ? "fs" : "direct");
-            ASSERT_TRUE(reader.ExtractAll(P(dest), throughFileSystem)) << (g_log.empty() ? "" : g_log.back());
+            ASSERT_TRUE(reader.ExtractAll(P(dest), throughFileSystem)) << (log_.empty() ? "" : log_.All().back());
             EXPECT_EQ(ReadRaw(Full(dest + "/docs/a.txt")), text);
             EXPECT_EQ(ReadRaw(Full(dest + "/b.bin")), noise);
             EXPECT_EQ(ReadRaw(Full(dest + "/manifest.json")), "{\"v\": 1}");
@@ -231,7 +222,7 @@ TEST_F(ZipTest, RoundTripAtEveryLevel) {
                       (std::vector<std::string>{"b.bin", "docs/", "docs/a.txt", "empty", "manifest.json"}));
         }
     }
-    EXPECT_TRUE(g_log.empty());
+    EXPECT_TRUE(log_.empty());
 }
 
 TEST_F(ZipTest, FailedWriteLeavesNoArchiveAndKeepsAnOldOne) {
@@ -240,20 +231,20 @@ TEST_F(ZipTest, FailedWriteLeavesNoArchiveAndKeepsAnOldOne) {
     writer.AddFile(P("missing.txt"), Name("m.txt"));
     EXPECT_FALSE(writer.Write(P("new.zip"), 1));
     EXPECT_FALSE(fsys::exists(Full("new.zip")));
-    ASSERT_EQ(g_log.size(), 1u);
-    EXPECT_EQ(g_log[0], "4 source file does not exist: " + Full("missing.txt"));
+    ASSERT_EQ(log_.size(), 1u);
+    EXPECT_EQ(log_.All()[0], "ERROR source file does not exist: " + Full("missing.txt"));
 
     WriteRaw(Full("old.zip"), "previous contents");
     EXPECT_FALSE(writer.Write(P("old.zip"), 2));
     EXPECT_EQ(ReadRaw(Full("old.zip")), "previous contents");
     EXPECT_EQ(Tree(dir_), (std::vector<std::string>{"old.zip"}));  // no temporary left behind
 
-    g_log.clear();
+    log_.clear();
     ZipWriter ok;
     ok.AddText("t", Name("t.txt"));
     EXPECT_FALSE(ok.Write(P("no/such/dir/a.zip"), 1));
-    ASSERT_EQ(g_log.size(), 1u);
-    EXPECT_EQ(g_log[0], "4 Could not initialize zip archive to write: " + Full("no/such/dir/a.zip"));
+    ASSERT_EQ(log_.size(), 1u);
+    EXPECT_EQ(log_.All()[0], "ERROR Could not initialize zip archive to write: " + Full("no/such/dir/a.zip"));
 
     // A successful write replaces the old file.
     EXPECT_TRUE(ok.Write(P("old.zip"), 1));
@@ -278,19 +269,19 @@ TEST_F(ZipTest, LookupAndReadingFailures) {
     uint64_t length = 99;
     EXPECT_EQ(reader.ReadEntryData({true, Name("dir")}, length), nullptr);
     EXPECT_EQ(length, 99u);
-    EXPECT_TRUE(g_log.empty());
+    EXPECT_TRUE(log_.empty());
 
     EXPECT_EQ(reader.ReadEntry({false, Name("nope.txt")}), "");
-    ASSERT_EQ(g_log.size(), 1u);
-    EXPECT_EQ(g_log[0], "4 File nope.txt can not be found in archive");
+    ASSERT_EQ(log_.size(), 1u);
+    EXPECT_EQ(log_.All()[0], "ERROR File nope.txt can not be found in archive");
 
-    g_log.clear();
+    log_.clear();
     WriteRaw(Full("not-a.zip"), "hello");
     std::vector<ZipEntry> entries;
     EXPECT_FALSE(ZipReader(P("not-a.zip")).ListEntries(entries));
     EXPECT_FALSE(ZipReader(P("absent.zip")).ExtractAll(P("d"), false));
-    ASSERT_EQ(g_log.size(), 2u);
-    EXPECT_EQ(g_log[0], "4 Error reading zip file " + Full("not-a.zip"));
+    ASSERT_EQ(log_.size(), 2u);
+    EXPECT_EQ(log_.All()[0], "ERROR Error reading zip file " + Full("not-a.zip"));
 }
 
 TEST_F(ZipTest, ExtractFolderAndDirectoryMembers) {
@@ -339,9 +330,9 @@ TEST_F(ZipTest, HostileArchivesNeverWriteOutsideTheDestination) {
         if (std::string(c.what) == "symlink entry") members[0].symlink = true;
         BuildArchive(Full(archive), members);
         for (bool throughFileSystem : {false, true}) {
-            g_log.clear();
+            log_.clear();
             EXPECT_FALSE(ZipReader(P(archive)).ExtractAll(P(dest), throughFileSystem));
-            EXPECT_EQ(g_log.size(), 1u);
+            EXPECT_EQ(log_.size(), 1u);
             EXPECT_FALSE(ZipReader(P(archive)).ExtractFolder("sub", P(dest), throughFileSystem));
         }
         EXPECT_FALSE(GetFileSystem().ExtractArchive(P(archive), P(dest)));
@@ -415,11 +406,11 @@ TEST_F(ZipTest, UncompressedSizeLimitIsASetting) {
     EXPECT_TRUE(reader.ExtractEntry({false, Name("a.bin")}, P("one/a.bin"), false));
 
     SetZipMaxUncompressedSize(500);
-    g_log.clear();
+    log_.clear();
     EXPECT_EQ(reader.ReadEntry({false, Name("a.bin")}), "");
     EXPECT_FALSE(reader.ExtractEntry({false, Name("b.bin")}, P("one/b.bin"), true));
     EXPECT_FALSE(fsys::exists(Full("one/b.bin")));
-    EXPECT_EQ(g_log.size(), 2u);
+    EXPECT_EQ(log_.size(), 2u);
 
     SetZipMaxUncompressedSize(1200);
     EXPECT_TRUE(reader.ExtractAll(P("dest"), false));
@@ -430,9 +421,9 @@ TEST_F(ZipTest, FailedWriteOfAnExtractedFileIsAFailure) {
     fsys::create_directories(Full("dest/f.txt"));  // a directory where the file should go
     ZipReader reader(P("a.zip"));
     for (bool throughFileSystem : {false, true}) {
-        g_log.clear();
+        log_.clear();
         EXPECT_FALSE(reader.ExtractEntry({false, Name("f.txt")}, P("dest/f.txt"), throughFileSystem));
-        EXPECT_FALSE(g_log.empty());
+        EXPECT_FALSE(log_.empty());
     }
     EXPECT_TRUE(fsys::is_directory(Full("dest/f.txt")));
 }
@@ -453,13 +444,13 @@ TEST_F(ZipTest, FileSystemArchives) {
     EXPECT_EQ(ReadRaw(Full("out/here/one.txt")), "1");
     EXPECT_EQ(ReadRaw(Full("out/here/two.txt")), "22");
 
-    g_log.clear();
+    log_.clear();
     const std::string before = ReadRaw(Full("pack.zip"));
     EXPECT_FALSE(fs.CreateArchive({P("src/one.txt")}, P("pack.zip")));
     EXPECT_EQ(ReadRaw(Full("pack.zip")), before);
-    ASSERT_EQ(g_log.size(), 1u);
-    EXPECT_EQ(g_log[0],
-              "4 Re-writing or extending already existing archive files is currently not supported. " +
+    ASSERT_EQ(log_.size(), 1u);
+    EXPECT_EQ(log_.All()[0],
+              "ERROR Re-writing or extending already existing archive files is currently not supported. " +
                   Full("pack.zip") + " already exists");
 }
 

@@ -8,23 +8,11 @@
 #include <vector>
 
 #include "foundation/Log.h"
+#include "foundation/testing/LogCapture.h"
 
 using namespace lorimo;
 
 namespace {
-
-std::vector<std::string> g_log;
-void Capture(LogLevel level, const char*, const std::string& message) {
-    g_log.push_back(std::to_string(level) + " " + message);
-}
-
-struct LogCapture {
-    LogCapture() {
-        g_log.clear();
-        SetLogSink(&Capture);
-    }
-    ~LogCapture() { SetLogSink(&StdoutLogSink); }
-};
 
 std::vector<uint8_t> SampleBytes(size_t n) {
     // Half text-like (compressible), half random, so that both stored and deflated blocks occur.
@@ -54,14 +42,14 @@ TEST(Zlib, RoundTripAtEveryLevel) {
 }
 
 TEST(Zlib, EmptyInputGivesMinimalStream) {
-    LogCapture capture;
+    test::LogCapture capture;
     std::vector<uint8_t> packed{1, 2, 3};
     ASSERT_TRUE(zlib::Compress(nullptr, 0, packed, 9));
     EXPECT_EQ(packed.size(), 8u);
     std::vector<uint8_t> unpacked;
     ASSERT_TRUE(zlib::Decompress(packed.data(), packed.size(), unpacked));
     EXPECT_TRUE(unpacked.empty());
-    EXPECT_TRUE(g_log.empty());
+    EXPECT_TRUE(capture.empty());
 }
 
 TEST(Zlib, DecompressFailures) {
@@ -78,17 +66,17 @@ TEST(Zlib, DecompressFailures) {
     corrupt[0] = 0x00;  // bad header check
     const Case cases[] = {
         {"truncated", std::vector<uint8_t>(packed.begin(), packed.begin() + packed.size() / 2),
-         "4 zlib::Decompress: Exception during zlib decompression: (-5) "},
-        {"empty", {}, "4 zlib::Decompress: Exception during zlib decompression: (-5) "},
+         "ERROR zlib::Decompress: Exception during zlib decompression: (-5) "},
+        {"empty", {}, "ERROR zlib::Decompress: Exception during zlib decompression: (-5) "},
         {"bad header", corrupt,
-         "4 zlib::Decompress: Exception during zlib decompression: (-3) incorrect header check"},
+         "ERROR zlib::Decompress: Exception during zlib decompression: (-3) incorrect header check"},
     };
     for (const Case& c : cases) {
-        LogCapture capture;
+        test::LogCapture capture;
         std::vector<uint8_t> out;
         EXPECT_FALSE(zlib::Decompress(c.data.data(), c.data.size(), out)) << c.name;
-        ASSERT_EQ(g_log.size(), 1u) << c.name;
-        EXPECT_EQ(g_log[0], c.log) << c.name;
+        ASSERT_EQ(capture.size(), 1u) << c.name;
+        EXPECT_EQ(capture.All()[0], c.log) << c.name;
     }
 }
 
@@ -102,11 +90,11 @@ TEST(Zlib, DecompressReplacesPreviousContents) {
 }
 
 TEST(Zlib, CompressRejectsBadLevelAndKeepsOutput) {
-    LogCapture capture;
+    test::LogCapture capture;
     std::vector<uint8_t> out{9, 9};
     const uint8_t byte = 1;
     EXPECT_FALSE(zlib::Compress(&byte, 1, out, 42));
     EXPECT_EQ(out, (std::vector<uint8_t>{9, 9}));
-    ASSERT_EQ(g_log.size(), 1u);
-    EXPECT_EQ(g_log[0], "4 zlib::Compress: deflateInit failed");
+    ASSERT_EQ(capture.size(), 1u);
+    EXPECT_EQ(capture.All()[0], "ERROR zlib::Compress: deflateInit failed");
 }

@@ -16,6 +16,7 @@
 #include "foundation/FileSystem.h"
 #include "foundation/Path.h"
 #include "foundation/Stream.h"
+#include "foundation/testing/TempDir.h"
 
 namespace lorimo::image::test {
 namespace {
@@ -272,14 +273,9 @@ TEST(PNGWriter, WriterStatesAndFailingOutput) {
 
 class WriterFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/lorimo-image-w-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
     Path At(const std::string& name) const { return Path(PathLocation::NONE, dir_ + "/" + name); }
-    std::string dir_;
+    lorimo::test::TempDir tmp_;
+    std::string dir_ = tmp_.path();
 };
 
 TEST_F(WriterFiles, WriteImageInEveryFormat) {

@@ -15,19 +15,13 @@
 #include "foundation/FileSystem.h"
 #include "foundation/Path.h"
 #include "foundation/Stream.h"
+#include "foundation/testing/TempDir.h"
 
 namespace lorimo::image::test {
 namespace {
 
 class LoaderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/lorimo-image-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
     Path Write(const std::string& name, const std::vector<uint8_t>& bytes) {
         const std::string full = dir_ + "/" + name;
         std::ofstream(full, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
@@ -36,7 +30,8 @@ protected:
     }
     Path Missing() const { return Path(PathLocation::NONE, dir_ + "/missing.png"); }
 
-    std::string dir_;
+    lorimo::test::TempDir tmp_;
+    std::string dir_ = tmp_.path();
 };
 
 std::vector<uint8_t> SmallTGA() {

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include <gif_lib.h>
 #include <jpeglib.h>
@@ -14,42 +13,6 @@
 #include "foundation/Log.h"
 
 namespace lorimo::image::test {
-namespace {
-
-std::mutex gLogMutex;
-std::vector<std::string> gLines;
-
-void CaptureSink(LogLevel, const char*, const std::string& message) {
-    std::lock_guard<std::mutex> lock(gLogMutex);
-    gLines.push_back(message);
-}
-
-}  // namespace
-
-LogCapture::LogCapture() {
-    Clear();
-    SetLogSink(&CaptureSink);
-}
-LogCapture::~LogCapture() { SetLogSink(&StdoutLogSink); }
-
-bool LogCapture::Contains(const std::string& text) const {
-    std::lock_guard<std::mutex> lock(gLogMutex);
-    for (const auto& line : gLines)
-        if (line.find(text) != std::string::npos) return true;
-    return false;
-}
-
-std::string LogCapture::All() const {
-    std::lock_guard<std::mutex> lock(gLogMutex);
-    std::string all;
-    for (const auto& line : gLines) all += line + "\n";
-    return all;
-}
-
-void LogCapture::Clear() {
-    std::lock_guard<std::mutex> lock(gLogMutex);
-    gLines.clear();
-}
 
 std::string ToString(const RGBA& p) {
     return "(" + std::to_string(p.r) + ", " + std::to_string(p.g) + ", " + std::to_string(p.b) + ", " +

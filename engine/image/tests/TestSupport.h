@@ -8,17 +8,19 @@
 
 #include "engine/image/ByteIO.h"
 #include "engine/image/ImageData.h"
+#include "foundation/testing/LogCapture.h"
 
 namespace lorimo::image::test {
 
-// Collects every log line while alive.
-class LogCapture {
+// Collects every log line while alive; All() gives the messages as one text, one a line.
+class LogCapture : public lorimo::test::LogCapture {
 public:
-    LogCapture();
-    ~LogCapture();
-    bool Contains(const std::string& text) const;
-    std::string All() const;
-    void Clear();
+    std::string All() const {
+        std::string all;
+        for (const std::string& message : Messages()) all += message + "\n";
+        return all;
+    }
+    void Clear() { clear(); }
 };
 
 struct RGBA {

@@ -9,7 +9,7 @@
 #include "engine/runtime/DebugUI.h"
 #include "engine/runtime/Host.h"
 #include "engine/runtime/KeyCodes.h"
-#include "engine/runtime/tests/LogCapture.h"
+#include "foundation/testing/LogCapture.h"
 
 namespace lorimo {
 namespace {

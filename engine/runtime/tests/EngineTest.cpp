@@ -9,8 +9,8 @@
 #include "engine/runtime/GPUManager.h"
 #include "engine/runtime/Host.h"
 #include "engine/runtime/tests/FakeRunLoop.h"
-#include "engine/runtime/tests/LogCapture.h"
-#include "engine/runtime/tests/TempDir.h"
+#include "foundation/testing/LogCapture.h"
+#include "foundation/testing/TempDir.h"
 #include "engine/runtime/tests/TestHTTPBackend.h"
 #include "foundation/Config.h"
 

@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "engine/runtime/JobSystem.h"
-#include "engine/runtime/tests/LogCapture.h"
-#include "engine/runtime/tests/TempDir.h"
+#include "foundation/testing/LogCapture.h"
+#include "foundation/testing/TempDir.h"
 #include "engine/runtime/tests/TestHTTPBackend.h"
 
 namespace lorimo {

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/runtime/tests/LogCapture.h"
+#include "foundation/testing/LogCapture.h"
 
 namespace lorimo {
 namespace {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "engine/platform/linux/SystemInfo.h"
-#include "engine/runtime/tests/LogCapture.h"
-#include "engine/runtime/tests/TempDir.h"
+#include "foundation/testing/LogCapture.h"
+#include "foundation/testing/TempDir.h"
 
 namespace lorimo::platform {
 namespace {

@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "engine/platform/linux/http/tests/TestHTTPServer.h"
-#include "engine/runtime/tests/LogCapture.h"
-#include "engine/runtime/tests/TempDir.h"
+#include "foundation/testing/LogCapture.h"
+#include "foundation/testing/TempDir.h"
 
 namespace lorimo {
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/platform/linux/http/tests/TestHTTPServer.h"
 #include "engine/runtime/EngineScheduler.h"
 #include "engine/runtime/JobSystem.h"
-#include "engine/runtime/tests/TempDir.h"
+#include "foundation/testing/TempDir.h"
 
 namespace lorimo {
 namespace {
