@@ -89,7 +89,7 @@ namespace {
 // Integers of either signedness; `negative` with `magnitude` for decimal, the raw bits otherwise.
 void WriteInteger(FormatWriter& w, bool isSigned, bool negative, uint64_t magnitude, uint64_t bits) {
     const auto& st = w.state;
-    std::string prefix;
+    std::string_view prefix;
     if (st.base == Base::Dec) {
         if (negative)
             prefix = "-";

@@ -106,7 +106,9 @@ std::string ModelFiller::text()
                                          "a<b>&c", "line\nfeed\ttab", "caf\xC3\xA9 \xE2\x82\xAC", "#x;&amp;"};
     if (coin(0.5))
         return kTexts[uniform(0, std::size(kTexts) - 1)];
-    return "t" + std::to_string(uniform(0, 100000));
+    std::string generated = "t";
+    generated += std::to_string(uniform(0, 100000));
+    return generated;
 }
 
 std::unique_ptr<XValue> ModelFiller::randomXValue(int depth)
@@ -150,7 +152,7 @@ std::unique_ptr<XValue> ModelFiller::randomXValue(int depth)
         auto record = std::make_unique<XProduct>();
         record->setType("futureRecord");
         for (int64_t i = uniform(0, 2); i > 0; --i)
-            record->addField({"f" + std::to_string(i), randomXValue(depth + 1)});
+            record->addField({std::string("f").append(std::to_string(i)), randomXValue(depth + 1)});
         return record;
     }
     default: {
@@ -158,7 +160,7 @@ std::unique_ptr<XValue> ModelFiller::randomXValue(int depth)
         sum->setName("futureConstructor");
         sum->setType("futureSum");
         for (int64_t i = uniform(0, 2); i > 0; --i)
-            sum->addField({"f" + std::to_string(i), randomXValue(depth + 1)});
+            sum->addField({std::string("f").append(std::to_string(i)), randomXValue(depth + 1)});
         return sum;
     }
     }

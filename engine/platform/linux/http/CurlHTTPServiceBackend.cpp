@@ -105,10 +105,14 @@ bool ParseURL(const std::string& url, URLParts& out) {
         const std::string effectivePort = TakeCurlString(defaultPort);
         for (char& ch : c.scheme) ch = AsciiLower(ch);
         for (char& ch : c.host) ch = AsciiLower(ch);
-        if (c.path.empty()) c.path = "/";
+        if (c.path.empty()) c.path.push_back('/');
         ok = ok && (c.scheme == "http" || c.scheme == "https") && !c.host.empty();
-        out.origin = c.scheme + "://" + c.host + ":" + effectivePort;
-        out.logText = c.scheme + "://" + c.host + (explicitPort.empty() ? "" : ":" + explicitPort) + c.path;
+        out.origin = c.scheme;
+        out.origin.append("://").append(c.host).append(":").append(effectivePort);
+        out.logText = c.scheme;
+        out.logText.append("://").append(c.host);
+        if (!explicitPort.empty()) out.logText.append(":").append(explicitPort);
+        out.logText.append(c.path);
     }
     curl_url_cleanup(handle);
     return ok;
