@@ -5,6 +5,7 @@
 
 #include "engine/platform/linux/gl/GL.h"
 #include "engine/platform/linux/gl/GLDevice.h"
+#include "engine/platform/linux/gl/GLProgram.h"
 #include "engine/render/gl/RenderBackendGL.h"
 #include "foundation/Log.h"
 
@@ -28,23 +29,6 @@ GLTextureFormat ToGLFormat(int32_t format) {
 }
 
 bool DeviceCurrent() { return platform::GetGLDevice().EnsureCurrent(); }
-
-GLuint CompileStage(GLenum stage, const std::string& text, const char* pipeline, const char* program) {
-    GLuint shader = glCreateShader(stage);
-    const char* source = text.c_str();
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log - 1, nullptr, log);
-        LogFormat(LOG_ERROR, "RenderPipelineStateGL: %s: %s does not compile: %s", pipeline, program, log);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
 
 }  // namespace
 
@@ -182,25 +166,11 @@ std::unique_ptr<RenderPipelineStateGL> RenderPipelineStateGL::Build(const GLShad
                   !vertex ? (vertexName ? vertexName : "") : fragmentName);
         return nullptr;
     }
-    GLuint vs = CompileStage(GL_VERTEX_SHADER, vertex->text, label, vertexName);
-    GLuint fs = fragment && vs ? CompileStage(GL_FRAGMENT_SHADER, fragment->text, label, fragmentName) : 0;
-    if (!vs || (fragment && !fs)) {
-        if (vs) glDeleteShader(vs);
-        return nullptr;
-    }
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    if (fs) glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    if (fs) glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetProgramInfoLog(program, sizeof log - 1, nullptr, log);
-        LogFormat(LOG_ERROR, "RenderPipelineStateGL: %s: %s", label, log);
-        glDeleteProgram(program);
+    std::string error;
+    const GLuint program = platform::BuildGLProgram(vertex->text.c_str(), fragment ? fragment->text.c_str() : nullptr,
+                                                    {vertexName, fragmentName, "program"}, &error);
+    if (!program) {
+        LogFormat(LOG_ERROR, "RenderPipelineStateGL: %s: %s", label, error);
         return nullptr;
     }
 

@@ -10,6 +10,7 @@
 
 #include "engine/platform/linux/gl/GL.h"
 #include "engine/platform/linux/gl/GLCopyShaders.h"
+#include "engine/platform/linux/gl/GLProgram.h"
 #include "engine/runtime/PixelBuffer.h"
 #include "engine/runtime/Window.h"
 #include "foundation/Log.h"
@@ -90,22 +91,6 @@ constexpr const char* kLabels[int(CopyProgram::Count)] = {
 // The RGBA and BGRA variants draw alike: a BGRA texture holds red in its first channel on the GPU.
 constexpr Distinct kDistinctOf[int(CopyProgram::Count)] = {kRGB,     kRGB,     kAlpha,  kPlanar, kPlanar,
                                                             kBiplanar, kBiplanar, kPacked, kPacked};
-
-GLuint CompileShader(GLenum stage, const char* source, const char* label) {
-    GLuint shader = glCreateShader(stage);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log - 1, nullptr, log);
-        LogFormat(LOG_ERROR, "GLDevice::Init: %s does not compile: %s", label, log);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
 
 }  // namespace
 
@@ -232,25 +217,11 @@ bool GLDevice::BuildPrograms() {
             continue;
         }
         // A copy that cannot be drawn must stop the start, not leave pictures silently missing.
-        GLuint vs = CompileShader(GL_VERTEX_SHADER, glsl::kCopyVertex, kLabels[i]);
-        GLuint fs = vs ? CompileShader(GL_FRAGMENT_SHADER, fragments[kDistinctOf[i]], kLabels[i]) : 0;
-        if (!vs || !fs) {
-            if (vs) glDeleteShader(vs);
-            return false;
-        }
-        GLuint id = glCreateProgram();
-        glAttachShader(id, vs);
-        glAttachShader(id, fs);
-        glLinkProgram(id);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(id, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            char log[1024] = {};
-            glGetProgramInfoLog(id, sizeof log - 1, nullptr, log);
-            LogFormat(LOG_ERROR, "GLDevice::Init: %s does not link: %s", kLabels[i], log);
-            glDeleteProgram(id);
+        std::string error;
+        const GLuint id = BuildGLProgram(glsl::kCopyVertex, fragments[kDistinctOf[i]],
+                                         {kLabels[i], kLabels[i], kLabels[i]}, &error);
+        if (!id) {
+            LogFormat(LOG_ERROR, "GLDevice::Init: %s", error);
             return false;
         }
         program.id = id;

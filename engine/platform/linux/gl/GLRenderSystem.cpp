@@ -4,6 +4,7 @@
 
 #include "engine/platform/linux/gl/GL.h"
 #include "engine/platform/linux/gl/GLDevice.h"
+#include "engine/platform/linux/gl/GLProgram.h"
 #include "engine/runtime/Window.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
@@ -32,22 +33,6 @@ in vec4 vColor;
 out vec4 fragColor;
 void main() { fragColor = vColor * texture(uTexture0, vTexCoord); }
 )";
-
-GLuint Compile(GLenum stage, const char* source) {
-    GLuint shader = glCreateShader(stage);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log - 1, nullptr, log);
-        LogFormat(LOG_ERROR, "RenderSystem::Init: UI program does not compile: %s", log);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
 
 class GLImageResource final : public IImageResource {
 public:
@@ -141,24 +126,10 @@ bool GLRenderSystem::Start() {
         LogMessage(LOG_ERROR, kLogChannel, "RenderSystem::Init: no graphics device");
         return false;
     }
-    GLuint vs = Compile(GL_VERTEX_SHADER, kUIVertex);
-    GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, kUIFragment) : 0;
-    if (!fs) {
-        if (vs) glDeleteShader(vs);
-        return false;
-    }
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        LogMessage(LOG_ERROR, kLogChannel, "RenderSystem::Init: UI program does not link");
-        glDeleteProgram(program_);
-        program_ = 0;
+    std::string error;
+    program_ = BuildGLProgram(kUIVertex, kUIFragment, {"UI program", "UI program", "UI program"}, &error);
+    if (!program_) {
+        LogFormat(LOG_ERROR, "RenderSystem::Init: %s", error);
         return false;
     }
     projectionLocation_ = glGetUniformLocation(program_, "uProjection");
