@@ -289,7 +289,7 @@ std::string FormatStringArgs(const char* format, const FormatArgument* args, int
     while (i < count) {
         f = CopyLiteral(w.out, f);
         if (*f == '\0') {
-            // Surplus arguments follow one another under the state of the last specification,
+            // Surplus arguments follow one another under the state of the last conversion,
             // with the format's last character as their conversion letter.
             w.letter = formatLength ? format[formatLength - 1] : 0;
             w.truncate = -1;

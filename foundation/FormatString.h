@@ -39,7 +39,7 @@ public:
 
     std::string out;
     State state;
-    char letter = 0;    // conversion letter of the current specification (0: none)
+    char letter = 0;    // conversion letter of the current directive (0: none)
     int truncate = -1;  // truncation length ("s" with a precision), -1 when none
 
     // Writes text padded to the width by the alignment and fill.
@@ -200,7 +200,7 @@ decltype(auto) Decay(const T& v) {
 }
 }  // namespace format_detail
 
-// Returns the format with each conversion specification replaced by the next argument.
+// Returns the format with each conversion directive replaced by the next argument.
 template <class... Args>
 std::string FormatString(const char* format, const Args&... args) {
     if constexpr (sizeof...(Args) == 0) {
