@@ -4,7 +4,7 @@
 
 #include "engine/render/backend/NullRenderBackend.h"
 #include "engine/render/backend/RenderCommandList.h"
-#include "engine/runtime/tests/LogCapture.h"
+#include "foundation/testing/LogCapture.h"
 
 namespace lorimo::render {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "engine/render/backend/TextureCache.h"
 #include "engine/render/images/tests/RenderTestSupport.h"
-#include "engine/runtime/tests/LogCapture.h"
+#include "foundation/testing/LogCapture.h"
 
 namespace lorimo::render {
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/render/backend/RenderCommandList.h"
 #include "engine/render/gl/RenderBackendGL.h"
 #include "engine/render/gl/RenderObjectsGL.h"
-#include "engine/runtime/tests/LogCapture.h"
+#include "foundation/testing/LogCapture.h"
 
 namespace lorimo::render {
 namespace {

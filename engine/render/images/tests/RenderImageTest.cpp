@@ -2,8 +2,8 @@
 
 #include "engine/render/images/RenderImage.h"
 #include "engine/render/images/tests/RenderTestSupport.h"
-#include "engine/runtime/tests/LogCapture.h"
-#include "engine/runtime/tests/TempDir.h"
+#include "foundation/testing/LogCapture.h"
+#include "foundation/testing/TempDir.h"
 
 namespace lorimo::render {
 namespace {

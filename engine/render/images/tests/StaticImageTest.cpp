@@ -5,7 +5,7 @@
 #include "engine/render/RenderCore.h"
 #include "engine/render/images/ImageResourceManager.h"
 #include "engine/render/images/tests/RenderTestSupport.h"
-#include "engine/runtime/tests/TempDir.h"
+#include "foundation/testing/TempDir.h"
 
 namespace lorimo::render {
 namespace {

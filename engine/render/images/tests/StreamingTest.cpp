@@ -10,8 +10,8 @@
 #include "engine/render/images/tests/RenderTestSupport.h"
 #include "engine/runtime/EngineScheduler.h"
 #include "engine/runtime/JobSystem.h"
-#include "engine/runtime/tests/LogCapture.h"
-#include "engine/runtime/tests/TempDir.h"
+#include "foundation/testing/LogCapture.h"
+#include "foundation/testing/TempDir.h"
 
 namespace lorimo::render {
 namespace {

@@ -9,7 +9,7 @@
 #include "engine/platform/linux/gl/GL.h"
 #include "engine/platform/linux/gl/GLDevice.h"
 #include "engine/runtime/PixelBuffer.h"
-#include "engine/runtime/tests/LogCapture.h"
+#include "foundation/testing/LogCapture.h"
 
 namespace lorimo::platform {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "engine/platform/linux/gl/GLDevice.h"
 #include "engine/platform/linux/gl/GLRenderSystem.h"
-#include "engine/runtime/tests/LogCapture.h"
+#include "foundation/testing/LogCapture.h"
 
 namespace lorimo::platform {
 namespace {

@@ -1,3 +1,0 @@
-#pragma once
-// The runtime tests share the general test helper.
-#include "foundation/testing/LogCapture.h"
