@@ -33,8 +33,8 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 if [ "${#missing[@]}" -gt 0 ]; then
   echo "install-deps: installing ${missing[*]}"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  $SUDO apt-get update -qq -o DPkg::Lock::Timeout=600
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=600 "${missing[@]}" >/dev/null
 fi
 
 # A comma-decimal locale, so that tests can prove number formatting ignores the process locale.
@@ -56,7 +56,7 @@ if [ "${LORIMO_UNICODE_DATA:-0}" = "1" ]; then
      [ ! -d "$UNICODE_DIR/node_modules/unicode-property-value-aliases-ecmascript" ]; then
     # Any Node.js with npm does (some machines carry one that ships npm inside "nodejs").
     if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
-      $SUDO apt-get update -qq
+      $SUDO apt-get update -qq -o DPkg::Lock::Timeout=600
       DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends nodejs npm >/dev/null
     fi
     echo "install-deps: installing the Unicode 13.0 data into $UNICODE_DIR"
