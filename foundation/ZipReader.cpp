@@ -5,18 +5,15 @@
 #include <cstring>
 #include <functional>
 
+#include "foundation/ExclusiveTempFile.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Log.h"
+#include "foundation/PathContainment.h"
 #include "foundation/Zip.h"
-#include "foundation/ZipInternal.h"
 
 namespace lorimo {
 
 namespace {
-
-using zip_internal::IsSafeEntryName;
-using zip_internal::IsWithin;
-using zip_internal::ResolvesWithin;
 
 constexpr size_t kChunk = 65536;
 constexpr uint32_t kDosDirectoryAttribute = 0x10;
@@ -174,7 +171,7 @@ bool ZipReader::Impl::Extract(const ZipEntry& entry, const Path& destination, bo
     const std::string parentFull = fs.GetFullPath(parent);
     if (root) {
         // Textually inside, and no symbolic link already on disk leads the directories out.
-        if (!IsWithin(*root, destFull) || !ResolvesWithin(*root, NearestExisting(parentFull))) {
+        if (!IsPathWithin(*root, destFull) || !PathResolvesWithin(*root, NearestExisting(parentFull))) {
             LogFormat(LOG_ERROR, "ZipReader::ExtractEntry: refusing %s: it would be written outside %s", name,
                       *root);
             return false;
@@ -184,7 +181,7 @@ bool ZipReader::Impl::Extract(const ZipEntry& entry, const Path& destination, bo
         LogFormat(LOG_ERROR, "Error creating folder: %s", parent);
         return false;
     }
-    if (root && !ResolvesWithin(*root, parentFull)) {
+    if (root && !PathResolvesWithin(*root, parentFull)) {
         LogFormat(LOG_ERROR, "ZipReader::ExtractEntry: refusing %s: it would be written outside %s", name,
                   *root);
         return false;
@@ -213,7 +210,7 @@ bool ZipReader::Impl::Extract(const ZipEntry& entry, const Path& destination, bo
         const uint8_t* data = bytes.empty() ? &kNothing : bytes.data();
         ok = ok && fs.WriteFile(destination, data, bytes.size()) == static_cast<int64_t>(bytes.size());
     } else {
-        zip_internal::TempFile file(destFull);
+        ExclusiveTempFile file(destFull);
         ok = file.Open() &&
              ReadMember(za.get(), static_cast<zip_uint64_t>(index), member.size,
                         [&](const uint8_t* data, size_t n) { return file.Write(data, n); }) &&
@@ -232,9 +229,9 @@ bool ZipReader::Impl::CheckMembers(const std::vector<Member>& members, const Pat
     for (const Member& m : members) {
         const Path name(PathLocation::DEFAULT, m.name);
         const char* reason = nullptr;
-        if (!IsSafeEntryName(name.GetString()))
+        if (!IsSafeRelativeName(name.GetString()))
             reason = "its name leaves the destination";
-        else if (!IsWithin(root, fs.GetFullPath(Path(destination).Append(name.GetString()))))
+        else if (!IsPathWithin(root, fs.GetFullPath(Path(destination).Append(name.GetString()))))
             reason = "it would be written outside the destination";
         else if (m.isSymlink)
             reason = "it is a symbolic link";

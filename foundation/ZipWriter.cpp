@@ -4,10 +4,10 @@
 #include <atomic>
 #include <utility>
 
+#include "foundation/ExclusiveTempFile.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Log.h"
 #include "foundation/Zip.h"
-#include "foundation/ZipInternal.h"
 
 namespace lorimo {
 
@@ -37,7 +37,7 @@ Compression CompressionForLevel(int level) {
 // writes no file at all for an archive without members.)
 bool WriteEmptyArchive(const std::string& full) {
     static const unsigned char kEmpty[22] = {'P', 'K', 5, 6};
-    zip_internal::TempFile file(full);
+    ExclusiveTempFile file(full);
     return file.Open() && file.Write(kEmpty, sizeof kEmpty) && file.Commit();
 }
 

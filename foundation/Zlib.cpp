@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <string>
 
 #include "foundation/Log.h"
@@ -85,8 +86,10 @@ bool Compress(const uint8_t* data, uint64_t size, std::vector<uint8_t>& out, int
 }
 
 bool Decompress(const uint8_t* data, uint64_t size, std::vector<uint8_t>& out) {
-    // Growth below is measured from the stream's running total, which starts at the first byte of
-    // out; leftovers from the caller would make that arithmetic wrap.
+    return DecompressBounded(data, size, UINT64_MAX, out);
+}
+
+bool DecompressBounded(const uint8_t* data, uint64_t size, uint64_t maxOutput, std::vector<uint8_t>& out) {
     out.clear();
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK) {
@@ -96,6 +99,7 @@ bool Decompress(const uint8_t* data, uint64_t size, std::vector<uint8_t>& out) {
     uint8_t buffer[kChunk];
     const uint8_t* next = data;
     uint64_t remaining = data ? size : 0;
+    bool overLimit = false;
     int status;
     do {
         Feed(stream, next, remaining);
@@ -103,12 +107,24 @@ bool Decompress(const uint8_t* data, uint64_t size, std::vector<uint8_t>& out) {
         stream.avail_out = kChunk;
         status = inflate(&stream, Z_NO_FLUSH);
         const uint64_t produced = kChunk - stream.avail_out;
+        // Checked before the bytes are kept, so out never holds more than the limit.
+        if (produced > maxOutput - out.size()) {
+            overLimit = true;
+            break;
+        }
         out.insert(out.end(), buffer, buffer + produced);
     } while (status == Z_OK);
 
     const std::string failure =
         status == Z_STREAM_END ? std::string() : StatusText("decompression", status, stream);
     inflateEnd(&stream);
+    if (overLimit) {
+        out.clear();
+        out.shrink_to_fit();
+        LogFormat(LOG_ERROR, "zlib::Decompress: the stream inflates to more than the limit of %llu bytes",
+                  static_cast<unsigned long long>(maxOutput));
+        return false;
+    }
     if (status != Z_STREAM_END) {
         LogFormat(LOG_ERROR, "zlib::Decompress: %s", failure);
         return false;

@@ -16,4 +16,10 @@ bool Compress(const uint8_t* data, uint64_t size, std::vector<uint8_t>& out, int
 // ERROR line is logged (a truncated stream reports status -5).
 bool Decompress(const uint8_t* data, uint64_t size, std::vector<uint8_t>& out);
 
+// Inflates one whole zlib stream into at most maxOutput bytes, for input whose inflated size an
+// outsider chooses. out is cleared first and never grows past maxOutput: a stream that would
+// inflate to more is a failure, logged as one ERROR line naming the limit, and out is cleared.
+// Otherwise as Decompress.
+bool DecompressBounded(const uint8_t* data, uint64_t size, uint64_t maxOutput, std::vector<uint8_t>& out);
+
 }  // namespace lorimo::zlib

@@ -16,7 +16,6 @@
 
 #include "foundation/FileSystem.h"
 #include "foundation/Log.h"
-#include "foundation/ZipInternal.h"
 #include "foundation/testing/LogCapture.h"
 #include "foundation/testing/TempDir.h"
 
@@ -452,34 +451,4 @@ TEST_F(ZipTest, FileSystemArchives) {
     EXPECT_EQ(log_.All()[0],
               "ERROR Re-writing or extending already existing archive files is currently not supported. " +
                   Full("pack.zip") + " already exists");
-}
-
-TEST(ZipContainment, WholeComponentsAfterNormalisation) {
-    using zip_internal::IsSafeEntryName;
-    using zip_internal::IsWithin;
-    struct Case {
-        const char* root;
-        const char* path;
-        bool within;
-    };
-    const Case cases[] = {
-        {"/a/b", "/a/b", true},
-        {"/a/b", "/a/b/c", true},
-        {"/a/b/", "/a/b//c/./d", true},
-        {"/a/b", "/a/bc", false},
-        {"/a/b", "/a", false},
-        {"/a/b", "/a/b/../c", false},
-        {"/a/b", "/a/b/c/../../b2", false},
-        {"/a/./b", "/a/b/x", true},
-        {"/", "/anything", true},
-        {"rel/dir", "rel/dir/x", true},
-        {"rel/dir", "rel/x", false},
-        {"/a/b", "a/b/c", false},
-    };
-    for (const Case& c : cases) EXPECT_EQ(IsWithin(c.root, c.path), c.within) << c.root << " " << c.path;
-
-    for (const char* bad : {"", "/x", "\\x", "~/x", "C:x", "..", "a/../b", "a\\..\\b", "../"})
-        EXPECT_FALSE(IsSafeEntryName(bad)) << bad;
-    for (const char* good : {"a", "a/b/c.txt", "..a/b..", "a/./b", "dir/"})
-        EXPECT_TRUE(IsSafeEntryName(good)) << good;
 }
