@@ -27,6 +27,19 @@ int CreateNewFileExclusive(const std::string& path, mode_t mode) {
     return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
 }
 
+int CreateExclusiveTempFile(const std::string& finalPath, mode_t mode, std::string& tempPath) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        std::string candidate = MakeUnpredictableTempName(finalPath);
+        const int fd = CreateNewFileExclusive(candidate, mode);
+        if (fd >= 0) {
+            tempPath = std::move(candidate);
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
+}
+
 ExclusiveTempFile::ExclusiveTempFile(std::string finalPath) : final_(std::move(finalPath)) {}
 
 ExclusiveTempFile::~ExclusiveTempFile() {
@@ -35,17 +48,12 @@ ExclusiveTempFile::~ExclusiveTempFile() {
 
 bool ExclusiveTempFile::Open(mode_t mode) {
     if (fd_ >= 0) return true;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        std::string candidate = MakeUnpredictableTempName(final_);
-        const int fd = CreateNewFileExclusive(candidate, mode);
-        if (fd >= 0) {
-            fd_ = fd;
-            temp_ = std::move(candidate);
-            return true;
-        }
-        if (errno != EEXIST) return false;
-    }
-    return false;
+    std::string candidate;
+    const int fd = CreateExclusiveTempFile(final_, mode, candidate);
+    if (fd < 0) return false;
+    fd_ = fd;
+    temp_ = std::move(candidate);
+    return true;
 }
 
 bool ExclusiveTempFile::Write(const void* data, uint64_t size) {

@@ -19,6 +19,10 @@ int CreateNewFileExclusive(const std::string& path, mode_t mode);
 // "<finalPath>.tmp-" followed by 16 hex digits from the system's random source.
 std::string MakeUnpredictableTempName(const std::string& finalPath);
 
+// Creates a new file at an unpredictable temporary name beside finalPath (a few names are tried
+// when one exists already). The descriptor, with tempPath set to its name, or -1 with errno set.
+int CreateExclusiveTempFile(const std::string& finalPath, mode_t mode, std::string& tempPath);
+
 class ExclusiveTempFile {
 public:
     explicit ExclusiveTempFile(std::string finalPath);

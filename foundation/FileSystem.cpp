@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <new>
 
 #include "foundation/FileSystemBackend.h"
@@ -16,12 +15,6 @@ constexpr int32_t kMaxChunk = 1 << 30;
 
 int32_t Chunk(uint64_t remaining) {
     return static_cast<int32_t>(remaining < static_cast<uint64_t>(kMaxChunk) ? remaining : kMaxChunk);
-}
-
-// A name beside the target that no other writer of this process or another one picks.
-std::string TemporaryNameFor(const std::string& full) {
-    static std::atomic<uint64_t> counter{0};
-    return full + ".tmp-" + std::to_string(static_cast<long>(getpid())) + "-" + std::to_string(++counter);
 }
 
 }  // namespace
@@ -119,16 +112,19 @@ int64_t FileSystemImpl::WriteFile(const Path& path, const void* data, uint64_t s
     }
     CreateParentDirectory(path);
     const std::string full = GetFullPath(path);
-    const std::string temporary = TemporaryNameFor(full);
-    std::unique_ptr<File> file = backend_->OpenFile(temporary.c_str(), FS_WRITE);
+    // Created exclusively under an unpredictable name, so that nothing planted beside the target
+    // (a symbolic link, a file of someone else's) receives the bytes.
+    std::string temporary;
+    std::unique_ptr<File> file = backend_->CreateTemporaryFileBeside(full.c_str(), temporary);
     if (!file) {
         LogFormat(LOG_ERROR, "Failed to open %s for writing\n", path);
         return -1;
     }
+    auto* stdFile = dynamic_cast<FileStd*>(file.get());
     // The replacement keeps the permissions of the file it replaces (a private file stays private).
     struct stat existing;
-    if (stat(full.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-        chmod(temporary.c_str(), existing.st_mode & 07777);
+    if (stdFile && stat(full.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+        stdFile->SetPermissions(existing.st_mode);
     const char* bytes = static_cast<const char*>(data);
     uint64_t done = 0;
     bool ok = true;
@@ -139,7 +135,6 @@ int64_t FileSystemImpl::WriteFile(const Path& path, const void* data, uint64_t s
         ok = wrote == want;
     }
     if (ok) {
-        auto* stdFile = dynamic_cast<FileStd*>(file.get());
         if (stdFile)
             ok = stdFile->Sync();
         else

@@ -52,6 +52,8 @@ public:
     void Flush() override;
     // Flushes and asks the system to put the data on disk; false when either fails.
     bool Sync();
+    // Sets the open file's permission bits (not through its name, which someone may have replaced).
+    bool SetPermissions(uint32_t mode);
 
 private:
     FILE* file_;

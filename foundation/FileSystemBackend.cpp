@@ -1,9 +1,29 @@
 #include "foundation/FileSystemBackend.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "foundation/ExclusiveTempFile.h"
+
 namespace lorimo {
 
 std::unique_ptr<File> FileSystemBackendBase::OpenFile(const char* path, FileMode mode) {
     return FileStd::Open(path ? path : "", mode);
+}
+
+std::unique_ptr<File> FileSystemBackendBase::CreateTemporaryFileBeside(const char* finalPath, std::string& tempPath) {
+    std::string name;
+    const int fd = CreateExclusiveTempFile(finalPath ? finalPath : "", 0666, name);
+    if (fd < 0) return nullptr;
+    FILE* f = fdopen(fd, "wb");
+    if (!f) {
+        close(fd);
+        unlink(name.c_str());
+        return nullptr;
+    }
+    tempPath = std::move(name);
+    return std::make_unique<FileStd>(f);
 }
 
 bool FileSystemBackendBase::Copy(const char* from, const char* to) {

@@ -21,6 +21,9 @@ public:
     virtual std::string GetTemporaryDirectory() = 0;
     virtual std::string GetHomeDirectory() = 0;
     virtual std::unique_ptr<File> OpenFile(const char* path, FileMode mode) = 0;
+    // A new file for writing at an unpredictable name beside finalPath, created exclusively (never
+    // following or reusing anything already there); tempPath receives its name. Null on failure.
+    virtual std::unique_ptr<File> CreateTemporaryFileBeside(const char* finalPath, std::string& tempPath) = 0;
     virtual std::unique_ptr<File> OpenResourceFile(const char* relativePath, const char* fullPath,
                                                    FileMode mode) = 0;
     virtual bool Exists(const char* path) = 0;
@@ -41,6 +44,7 @@ class FileSystemBackendBase : public IFileSystemBackend {
 public:
     std::string GetHomeDirectory() override { return {}; }
     std::unique_ptr<File> OpenFile(const char* path, FileMode mode) override;
+    std::unique_ptr<File> CreateTemporaryFileBeside(const char* finalPath, std::string& tempPath) override;
     bool Copy(const char* from, const char* to) override;
 };
 

@@ -77,6 +77,10 @@ bool FileStd::Sync() {
     return std::fflush(file_) == 0 && fsync(fileno(file_)) == 0;
 }
 
+bool FileStd::SetPermissions(uint32_t mode) {
+    return fchmod(fileno(file_), static_cast<mode_t>(mode & 07777)) == 0;
+}
+
 MemoryFile::MemoryFile(std::vector<uint8_t>* bytes, FileMode mode) : bytes_(bytes), mode_(mode) {
     if (mode == FS_WRITE) bytes_->clear();
     if (mode == FS_APPEND) position_ = static_cast<int64_t>(bytes_->size());

@@ -83,13 +83,13 @@ class TestBackend : public LinuxFileSystemBackend {
 public:
     bool diskFull = false;
     std::string resources;
-    std::unique_ptr<File> OpenFile(const char* path, FileMode mode) override {
-        if (diskFull && std::strstr(path, ".tmp-")) {
-            // Create the temporary file for real, so that the test sees whether it is cleaned up.
-            LinuxFileSystemBackend::OpenFile(path, mode);
-            return std::make_unique<FullDiskFile>();
-        }
-        return LinuxFileSystemBackend::OpenFile(path, mode);
+    std::vector<std::string> temporaryNames;
+    std::unique_ptr<File> CreateTemporaryFileBeside(const char* finalPath, std::string& tempPath) override {
+        // The temporary file is created for real, so that the test sees whether it is cleaned up.
+        std::unique_ptr<File> file = LinuxFileSystemBackend::CreateTemporaryFileBeside(finalPath, tempPath);
+        if (file) temporaryNames.push_back(tempPath);
+        if (file && diskFull) return std::make_unique<FullDiskFile>();
+        return file;
     }
     std::string GetResourcesDirectory() override { return resources; }
 };
@@ -233,6 +233,29 @@ TEST_F(FileSystemTest, WriteAndReadWholeFiles) {
     EXPECT_GT(fs_->GetModificationTime(file), 1600000000);
     EXPECT_EQ(fs_->GetFileSize(Path(L::DOCUMENTS, "missing")), -1);
     EXPECT_EQ(fs_->GetModificationTime(Path(L::DOCUMENTS, "missing")), -1);
+}
+
+TEST_F(FileSystemTest, PlantedLinksBesideTheTargetAreNeverFollowed) {
+    const Path file(L::DOCUMENTS, "shared/doc.json");
+    const std::string full = root_ + "/docs/shared/doc.json";
+    ASSERT_EQ(fs_->WriteFile(file, "v1", 2), 2);
+    const std::string victim = root_ + "/victim";
+    test::TempDir::Write(victim, "precious");
+    // Links at every name an earlier, predictable scheme would have picked for this process.
+    for (int n = 0; n <= 64; ++n)
+        fs::create_symlink(victim, full + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(n));
+
+    backend_->temporaryNames.clear();
+    for (int i = 0; i < 8; ++i) ASSERT_EQ(fs_->WriteFile(file, "v2", 2), 2);
+    EXPECT_EQ(ReadAll(victim), "precious");
+    EXPECT_EQ(ReadAll(full), "v2");
+    EXPECT_FALSE(fs::is_symlink(full));
+    // Every temporary name was fresh, and none of them was left behind.
+    ASSERT_EQ(backend_->temporaryNames.size(), 8u);
+    for (const std::string& name : backend_->temporaryNames) {
+        EXPECT_EQ(name.rfind(full + ".tmp-", 0), 0u) << name;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(name))) << name;
+    }
 }
 
 TEST_F(FileSystemTest, FailedWriteLeavesTheOldFileIntact) {
