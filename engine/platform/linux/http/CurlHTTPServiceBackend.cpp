@@ -1,9 +1,9 @@
 #include "engine/platform/linux/http/CurlHTTPServiceBackend.h"
 
 #include <curl/curl.h>
-#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/Clock.h"
+#include "foundation/ExclusiveTempFile.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Log.h"
 #include "foundation/Spinlock.h"
@@ -153,15 +154,19 @@ struct CurlHTTPServiceBackend::Transfer {
     std::vector<std::string> setCookies;
     bool hasLocation = false;
 
-    // Download file.
+    // Download file: written under an exclusive temporary name beside filePath and renamed onto
+    // it once complete, so that nothing planted at either name is followed or half-written.
     std::string filePath;
-    int fd = -1;
-    bool fileCreated = false;
+    std::unique_ptr<ExclusiveTempFile> download;
+    bool committed = false;
     bool writeFailed = false;
     int writeErrno = 0;
 
+    // A plain answer's body grew past the setting.
+    bool bodyTooLarge = false;
+    uint64_t maxBodyBytes = 0;
+
     ~Transfer() {
-        if (fd >= 0) close(fd);
         if (headerList) curl_slist_free_all(headerList);
         if (easy) curl_easy_cleanup(easy);
     }
@@ -177,52 +182,44 @@ struct CurlHTTPServiceBackend::Transfer {
         FileSystem& fs = GetFileSystem();
         fs.CreateParentDirectory(file);
         filePath = fs.GetFullPath(file);
-        fd = open(filePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0) {
+        download = std::make_unique<ExclusiveTempFile>(filePath);
+        if (!download->Open()) {
             writeFailed = true;
             writeErrno = errno;
+            download.reset();
             return false;
         }
-        fileCreated = true;
         return true;
     }
 
     bool WriteAll(const char* data, size_t size) {
-        while (size > 0) {
-            const ssize_t n = write(fd, data, size);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                writeFailed = true;
-                writeErrno = errno;
-                return false;
-            }
-            data += n;
-            size -= static_cast<size_t>(n);
-        }
-        return true;
+        errno = 0;
+        if (download->Write(data, size)) return true;
+        writeFailed = true;
+        writeErrno = errno ? errno : EIO;
+        return false;
     }
 
-    // Closes the file; a failed close can be a failed write that the kernel reports late.
-    bool CloseFile() {
-        if (fd < 0) return true;
-        const int result = close(fd);
-        fd = -1;
-        if (result != 0) {
+    // Closes the file and puts it at its name; a failed close can be a failed write that the
+    // kernel reports late.
+    bool CommitFile() {
+        if (committed) return true;
+        errno = 0;
+        if (!download || !download->Commit()) {
             writeFailed = true;
-            writeErrno = errno;
+            writeErrno = errno ? errno : EIO;
             return false;
         }
+        committed = true;
         return true;
     }
 
     // Removes what a download wrote, so that no partial or unwanted file stays behind.
     void DiscardFile() {
-        if (fd >= 0) {
-            close(fd);
-            fd = -1;
-        }
-        if (fileCreated) unlink(filePath.c_str());
-        fileCreated = false;
+        if (download) download->Discard();
+        download.reset();
+        if (committed) unlink(filePath.c_str());
+        committed = false;
     }
 };
 
@@ -291,10 +288,16 @@ size_t CurlHTTPServiceBackend::State::OnBody(char* data, size_t size, size_t cou
     // The body of a redirect that will be followed belongs to no one.
     if (IsRedirectStatus(status) && t->hasLocation) return n;
     if (!t->isDownload) {
+        if (n > t->maxBodyBytes - std::min<uint64_t>(t->received.size(), t->maxBodyBytes)) {
+            // Too much to hold: let go of what arrived and end the transfer here.
+            t->bodyTooLarge = true;
+            std::vector<uint8_t>().swap(t->received);
+            return 0;
+        }
         t->received.insert(t->received.end(), data, data + n);
         return n;
     }
-    if (t->fd < 0 && !t->OpenFile()) return 0;
+    if (!t->download && !t->OpenFile()) return 0;
     return t->WriteAll(data, n) ? n : 0;  // anything short of n aborts the transfer
 }
 
@@ -433,6 +436,12 @@ void CurlHTTPServiceBackend::State::OnDone(CURL* easy, CURLcode result) {
             owner->cookies_.SetFromHeader(header, t.parts.cookieURL, now);
     }
 
+    if (t.bodyTooLarge) {
+        const std::string reason = "the answer's body is larger than the limit of " +
+                                   std::to_string(t.maxBodyBytes) + " bytes";
+        Fail(t, status, reason.c_str());
+        return;
+    }
     if (t.writeFailed) {
         LogFormat(LOG_ERROR, "CurlHTTPServiceBackend: writing the download of %s to %s failed: %s",
                   t.parts.logText, t.filePath, std::strerror(t.writeErrno));
@@ -482,7 +491,7 @@ void CurlHTTPServiceBackend::State::OnDone(CURL* easy, CURLcode result) {
     HTTPResponse response(static_cast<int32_t>(status));
     if (t.isDownload) {
         // An empty body still gives a file.
-        if ((t.fd < 0 && !t.fileCreated && !t.OpenFile()) || !t.CloseFile()) {
+        if ((!t.download && !t.committed && !t.OpenFile()) || !t.CommitFile()) {
             LogFormat(LOG_ERROR, "CurlHTTPServiceBackend: writing the download of %s to %s failed: %s",
                       t.parts.logText, t.filePath, std::strerror(t.writeErrno));
             t.DiscardFile();
@@ -612,6 +621,7 @@ uint32_t CurlHTTPServiceBackend::Start(const HTTPRequest& request, const Path* f
             LogMessage(LOG_ERROR, kLogChannel, "CurlHTTPServiceBackend: header with an invalid name dropped");
         }
     }
+    t->maxBodyBytes = settings_.maxBodyBytes;
     if (file) {
         t->isDownload = true;
         t->file = *file;

@@ -18,6 +18,9 @@ struct CurlHTTPSettings {
     int64_t lowSpeedLimitBytes = 1;
     int64_t lowSpeedTimeSeconds = 60;
     int maxRedirects = 10;
+    // The most bytes a plain answer's body may hold in memory; a larger one fails the request
+    // (999) as a broken transfer does. Downloads stream to their file and are not bounded by it.
+    uint64_t maxBodyBytes = uint64_t(256) << 20;
 };
 
 class CurlHTTPServiceBackend final : public IInternalHTTPServiceBackend {

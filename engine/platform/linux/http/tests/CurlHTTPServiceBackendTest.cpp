@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -245,6 +246,47 @@ TEST_F(CurlBackendTest, DownloadsStreamIntoTheirFileWhateverTheCode) {
     EXPECT_EQ(test::TempDir::Read(dir / "missing.html"), "no such page");
 }
 
+TEST_F(CurlBackendTest, DownloadNeverFollowsALinkPlantedAtItsFile) {
+    test::TempDir::Write(dir / "victim", "precious");
+    std::filesystem::create_symlink(dir / "victim", dir / "planted.bin");
+    std::filesystem::create_symlink(dir / "victim", dir / "planted-empty.bin");
+    const uint32_t id = backend.DownloadFile(Get(server.URL("/ok")), File("planted.bin"), done.Callback());
+    auto response = done.Wait(id);
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->code, HTTP_OK);
+    EXPECT_EQ(test::TempDir::Read(dir / "victim"), "precious");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir / "planted.bin"));
+    EXPECT_EQ(test::TempDir::Read(dir / "planted.bin"), "hello");
+    // The file was written under a temporary name of its own, which is gone.
+    EXPECT_EQ(dir.EntryCount(dir.path()), 3u);
+}
+
+TEST_F(CurlBackendTest, PlainBodyLargerThanTheLimitFailsAndIsLetGo) {
+    CurlHTTPServiceBackend bounded({.maxBodyBytes = 1 << 20});
+    bounded.Init();
+    Completions answers;  // ids of this backend start at 1 too
+    const uint32_t big = bounded.SendRequest(Get(server.URL("/big?token=secret")), answers.Callback());
+    const uint32_t small = bounded.SendRequest(Get(server.URL("/ok")), answers.Callback());
+    // A download streams to its file and is not held in memory, so the limit does not apply.
+    const uint32_t file = bounded.DownloadFile(Get(server.URL("/big")), File("big.bin"), answers.Callback());
+    auto bigResponse = answers.Wait(big);
+    auto smallResponse = answers.Wait(small);
+    auto fileResponse = answers.Wait(file);
+    ASSERT_TRUE(bigResponse && smallResponse && fileResponse);
+    EXPECT_EQ(bigResponse->code, HTTP_NO_RESPONSE);
+    EXPECT_TRUE(bigResponse->body.empty());
+    EXPECT_TRUE(log.Contains("the answer's body is larger than the limit of 1048576 bytes"));
+    EXPECT_EQ(smallResponse->code, HTTP_OK);
+    EXPECT_EQ(smallResponse->BodyText(), "hello");
+    EXPECT_EQ(fileResponse->code, HTTP_OK);
+    EXPECT_EQ(std::filesystem::file_size(dir / "big.bin"), test::TestHTTPServer::BigBody().size());
+    for (const std::string& line : log.All()) EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+    bounded.Shutdown();
+
+    // The default holds an ordinary large answer.
+    EXPECT_EQ(Fetch(server.URL("/big")).size(), test::TestHTTPServer::BigBody().size());
+}
+
 TEST_F(CurlBackendTest, DownloadWriteFailureIsAFailureNotA200) {
     // The parent of the file is a regular file, so the file cannot be created.
     test::TempDir::Write(dir / "blocker", "x");
@@ -274,6 +316,7 @@ TEST_F(CurlBackendTest, DownloadWriteFailureIsAFailureNotA200) {
     ASSERT_TRUE(partialResponse);
     EXPECT_EQ(partialResponse->code, HTTP_NO_RESPONSE);
     EXPECT_FALSE(test::TempDir::Exists(dir / "partial.bin"));
+    EXPECT_EQ(dir.EntryCount(dir.path()), 1u);  // the blocker only: no temporary file stays
 }
 
 TEST_F(CurlBackendTest, CancelledRequestNeverCompletes) {
