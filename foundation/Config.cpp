@@ -12,22 +12,6 @@ namespace lorimo {
 
 namespace {
 
-// Comments allowed, any value as root, nesting bounded by the reader's stack limit.
-bool ParseJson(const std::string& text, Json::Value& into) {
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = true;
-    builder["allowComments"] = true;
-    builder["strictRoot"] = false;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    try {
-        return reader->parse(text.data(), text.data() + text.size(), &into, &errors);
-    } catch (const std::exception&) {
-        // The reader throws when nesting goes past its stack limit.
-        return false;
-    }
-}
-
 template <class T>
 bool ReadPair(const Json::Value& value, std::pair<T, T>& out) {
     if (!value.isArray() || value.size() != 2) return false;
@@ -56,13 +40,28 @@ bool ReadMap(const Json::Value& value, std::map<std::string, V>& out) {
 
 }  // namespace
 
+bool ParseJsonText(const char* begin, const char* end, Json::Value& out) {
+    Json::CharReaderBuilder builder;
+    builder["collectComments"] = true;
+    builder["allowComments"] = true;
+    builder["strictRoot"] = false;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    try {
+        return reader->parse(begin, end, &out, &errors);
+    } catch (const std::exception&) {
+        // The reader throws when nesting goes past its stack limit.
+        return false;
+    }
+}
+
 Json::Value& GetEngineConfig() {
     static Json::Value config;  // function-local static: construction is thread-safe
     return config;
 }
 
 bool ParseConfigText(Json::Value& config, const std::string& text) {
-    if (!ParseJson(text, config)) {
+    if (!ParseJsonText(text.data(), text.data() + text.size(), config)) {
         LogFormat(LOG_ERROR, "Config file parsing failed");
         return false;
     }
@@ -79,7 +78,7 @@ bool MergeConfigOverrides(Json::Value& config, const Json::Value& overrides) {
 Json::Value ParseConfigData(const std::string& text) {
     if (text.empty()) return Json::Value(Json::objectValue);
     Json::Value parsed;
-    if (!ParseJson(text, parsed)) {
+    if (!ParseJsonText(text.data(), text.data() + text.size(), parsed)) {
         LogFormat(LOG_WARN, "Couldn't parse config_data string '%s'", text);
         return Json::Value(Json::objectValue);
     }

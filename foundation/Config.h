@@ -26,6 +26,11 @@ Json::Value& GetEngineConfig();
 // exist, cannot be read or does not parse. The text ends at its first zero byte.
 bool ReadConfigFile(Json::Value& config, const Path& path);
 
+// Parses JSON text that may come from anywhere (a file, a server's answer) into out: comments
+// allowed, any root, nesting bounded by the reader's stack limit. Never throws: text that is not
+// JSON or nests too deep is false, and out then holds whatever the parser left in it.
+bool ParseJsonText(const char* begin, const char* end, Json::Value& out);
+
 // Parses text (comments allowed, any root) into config. False and one ERROR line when it does not
 // parse; config then holds whatever the parser left in it.
 bool ParseConfigText(Json::Value& config, const std::string& text);

@@ -1,7 +1,5 @@
 #include "engine/runtime/HTTPService.h"
 
-#include <json/reader.h>
-
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -10,6 +8,7 @@
 #include "engine/runtime/EngineScheduler.h"
 #include "engine/runtime/FileJobs.h"
 #include "engine/runtime/JobSystem.h"
+#include "foundation/Config.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Log.h"
 
@@ -257,15 +256,15 @@ void JSONResponseCallback::operator()(uint32_t requestId, HTTPResponse response)
         if (response.body.empty()) {
             Log(LOG_WARN, kLogChannel, "JSON parser error: no data");
         } else {
-            Json::CharReaderBuilder builder;
-            builder["collectComments"] = true;
-            std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+            // A server's answer is outside input: too deep a nesting is a failed parse, never an
+            // exception out of this callback.
             const char* begin = reinterpret_cast<const char*>(response.body.data());
-            std::string errors;
-            if (reader->parse(begin, begin + response.body.size(), &json, &errors))
+            if (ParseJsonText(begin, begin + response.body.size(), json)) {
                 success = true;
-            else
+            } else {
+                json = Json::Value();
                 Log(LOG_WARN, kLogChannel, "JSON parsing failed");
+            }
         }
     } else {
         Log(LOG_WARN, kLogChannel,

@@ -223,6 +223,12 @@ TEST_F(HTTPServiceTest, DownloadItemsReportFailureAndRetryability) {
     }
 }
 
+std::string Repeat(const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
 TEST(JSONResponse, HandlerIsCalledInEveryCase) {
     struct Case {
         int code;
@@ -235,6 +241,9 @@ TEST(JSONResponse, HandlerIsCalledInEveryCase) {
         {200, "", false, "JSON parser error: no data", nullptr},
         {200, "{oops", false, "JSON parsing failed", nullptr},
         {500, "server down", false, "HTTP error: 500, JSON response won't be parsed: server down", nullptr},
+        // Nesting past the reader's limit ends as a failed parse, not an exception out of the callback.
+        {200, std::string(5000, '[') + std::string(5000, ']'), false, "JSON parsing failed", nullptr},
+        {200, Repeat("{\"a\":", 5000) + "1" + std::string(5000, '}'), false, "JSON parsing failed", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
@@ -247,8 +256,8 @@ TEST(JSONResponse, HandlerIsCalledInEveryCase) {
             EXPECT_EQ(success, c.success);
             if (c.member) {
                 EXPECT_EQ(json[c.member].asInt(), 1);
-            } else if (c.body.empty()) {
-                EXPECT_TRUE(json.isNull());
+            } else if (c.code == 200) {
+                EXPECT_TRUE(json.isNull());  // nothing half-parsed is handed on
             }
         });
         callback(7, HTTPResponse(c.code, c.body.data(), static_cast<uint32_t>(c.body.size())));

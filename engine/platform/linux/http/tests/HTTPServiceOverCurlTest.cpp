@@ -96,6 +96,23 @@ TEST_F(HTTPServiceOverCurlTest, AnswersAndDownloadsReachTheMainThread) {
     EXPECT_EQ(cookies, "sid=abc|");
 }
 
+TEST_F(HTTPServiceOverCurlTest, HostileJSONAnswerEndsAsAFailure) {
+    int calls = 0;
+    bool succeeded = true;
+    bool isNull = false;
+    service.SendRequest(HTTPRequest(server.URL("/nested"), kHTTPMethodGet, {}, ""),
+                        JSONResponseCallback([&](uint32_t, HTTPResponseCode code, Json::Value& json, bool success) {
+                            ++calls;
+                            EXPECT_EQ(code, 200);
+                            succeeded = success;
+                            isNull = json.isNull();
+                        }));
+    ASSERT_TRUE(PumpUntil([&] { return calls > 0; }));
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(succeeded);
+    EXPECT_TRUE(isNull);
+}
+
 TEST_F(HTTPServiceOverCurlTest, CancelledDownloadLeavesNoFileAndNoCallback) {
     int callbacks = 0;
     const uint32_t id = service.DownloadFile(HTTPRequest(server.URL("/trickle"), kHTTPMethodGet, {}, ""),

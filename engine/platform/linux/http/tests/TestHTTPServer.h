@@ -8,6 +8,7 @@
 //   /redirect?status=<code>&to=<url>  that redirect status to the url
 //   /loop      302 to itself
 //   /big       a 3 MiB body of a repeating pattern
+//   /nested    a 200 JSON answer of arrays nested 100000 deep
 //   /slow      waits until ReleaseSlow (or 10 s), then 200 "late"
 //   /trickle   headers and a few bytes of a longer body, then silence until ReleaseSlow
 
@@ -63,6 +64,9 @@ public:
                     [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
         server_.Get("/big", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(BigBody(), "application/octet-stream");
+        });
+        server_.Get("/nested", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(100000, '[') + std::string(100000, ']'), "application/json");
         });
         server_.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
             WaitForRelease();
