@@ -37,3 +37,57 @@ function(lorimo_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300 ${ARG_PROPERTIES})
 endfunction()
+
+# lorimo_embed_resources(<target> FUNCTION <namespace::Name> HEADER <include path>
+#                        FILES <file>... [NAMES <name>...])
+# Links the bytes of the listed files into <target> and generates a lookup by name:
+#   #include "<include path>"
+#   const lorimo::EmbeddedResource* r = namespace::Name("Arimo-Regular.ttf");  // null when unknown
+# A resource's name is its file name unless NAMES gives one name per file. The bytes go in
+# read-only data through the assembler (.incbin), so no large source is compiled; each holds a
+# zero byte after its last byte (not counted in its size), so text resources read as C strings.
+# The generated source names each file's SHA-256: a changed file rebuilds it (also through ccache).
+function(lorimo_embed_resources target)
+  cmake_parse_arguments(ARG "" "FUNCTION;HEADER" "FILES;NAMES" ${ARGN})
+  if(NOT ARG_FUNCTION OR NOT ARG_HEADER OR NOT ARG_FILES)
+    message(FATAL_ERROR "lorimo_embed_resources(${target}): FUNCTION, HEADER and FILES are required")
+  endif()
+  if(ARG_NAMES)
+    list(LENGTH ARG_FILES file_count)
+    list(LENGTH ARG_NAMES name_count)
+    if(NOT file_count EQUAL name_count)
+      message(FATAL_ERROR "lorimo_embed_resources(${target}): NAMES must give one name per file")
+    endif()
+  endif()
+  set(files "")
+  set(names "")
+  foreach(file IN LISTS ARG_FILES)
+    get_filename_component(file ${file} ABSOLUTE)
+    get_filename_component(name ${file} NAME)
+    list(APPEND files ${file})
+    list(APPEND names ${name})
+  endforeach()
+  if(ARG_NAMES)
+    set(names ${ARG_NAMES})
+  endif()
+  string(MAKE_C_IDENTIFIER "${ARG_FUNCTION}" stem)
+  set(root ${CMAKE_CURRENT_BINARY_DIR}/embedded)
+  set(header ${root}/${ARG_HEADER})
+  set(source ${root}/${stem}.cpp)
+  set(list_file ${root}/${stem}.list)
+  # One "name|file" line each, read by the generator script.
+  set(lines "")
+  foreach(name file IN ZIP_LISTS names files)
+    string(APPEND lines "${name}|${file}\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${list_file} CONTENT "${lines}")
+  add_custom_command(
+    OUTPUT ${source} ${header}
+    COMMAND ${CMAKE_COMMAND} -DLIST=${list_file} -DFUNCTION=${ARG_FUNCTION} -DHEADER=${header}
+            -DSOURCE=${source} -DINCLUDE=${ARG_HEADER} -P ${PROJECT_SOURCE_DIR}/cmake/EmbedResources.cmake
+    DEPENDS ${files} ${list_file} ${PROJECT_SOURCE_DIR}/cmake/EmbedResources.cmake
+    COMMENT "Embedding resources for ${ARG_FUNCTION}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${source} ${header})
+  target_include_directories(${target} PUBLIC ${root})
+endfunction()
