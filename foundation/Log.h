@@ -28,6 +28,13 @@ void SetLogSink(LogSink sink);
 void AddLogSink(LogSink sink);
 void StdoutLogSink(LogLevel level, const char* channel, const std::string& message);
 
+// Logs its message when constructed. Declared as a function-local static
+// (`static LogOnce once(LOG_ERROR, kLogChannel, "...");`) it logs only the first time that code runs
+// in the process.
+struct LogOnce {
+    LogOnce(LogLevel level, const char* channel, const char* text) { LogMessage(level, channel, text); }
+};
+
 // Formats with FormatString and logs on the engine channel.
 template <class... Args>
 void LogFormat(LogLevel level, const char* format, const Args&... args) {

@@ -21,6 +21,8 @@ PACKAGES=(
   # widget tests: offscreen platform plugin, a fixed font for stable text metrics
   qt6-qpa-plugins fonts-dejavu-core
   libimgui-dev
+  # text: FreeType and HarfBuzz, the default and test fonts, fontTools for the generated test fonts
+  libfreetype-dev libharfbuzz-dev fonts-croscore fonts-dejavu-core python3-fonttools
 )
 
 missing=()

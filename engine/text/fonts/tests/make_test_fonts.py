@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""Writes small TrueType fonts with particular tables for the font tests.
+
+Every font maps U+0020 to an empty "space" glyph, "A" to a square from (100, 0) to (500, 700) and
+"B" to a triangle, at 1000 units per em; they differ in their vertical metrics and in which of the
+OS/2, 'kern' and GPOS tables they carry:
+
+  no_os2.ttf          no OS/2 table, descender -410, no underline values in 'post'
+  descender_411.ttf   OS/2 without the typographic-metrics flag, descender -411, no underline
+                      or strikeout values
+  typo_metrics.ttf    OS/2 with the typographic-metrics flag (fsSelection bit 7) set
+  zero_ascender.ttf   hhea ascender 0 with an OS/2 table whose flag is clear
+  kern_only.ttf       a 'kern' table and no GPOS
+  kern_gpos.ttf       a 'kern' table and a GPOS table
+
+Usage: make_test_fonts.py --out DIR      write the fonts into DIR
+       make_test_fonts.py --check DIR    exit 1 unless the fonts in DIR are what this script writes
+"""
+
+import argparse
+import io
+import os
+import sys
+
+from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
+from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.ttGlyphPen import TTGlyphPen
+from fontTools.ttLib import newTable
+from fontTools.ttLib.tables._k_e_r_n import KernTable_format_0
+
+# A fixed time stamp (2020-01-01 in seconds since 1904), so that the output is reproducible.
+TIMESTAMP = 3660681600
+
+
+def square():
+    pen = TTGlyphPen(None)
+    pen.moveTo((100, 0))
+    pen.lineTo((100, 700))
+    pen.lineTo((500, 700))
+    pen.lineTo((500, 0))
+    pen.closePath()
+    return pen.glyph()
+
+
+def triangle():
+    pen = TTGlyphPen(None)
+    pen.moveTo((50, 0))
+    pen.lineTo((300, 600))
+    pen.lineTo((550, 0))
+    pen.closePath()
+    return pen.glyph()
+
+
+def build(name, ascent, descent, line_gap, os2=None, underline=(0, 0), kern=False, gpos=False):
+    fb = FontBuilder(1000, isTTF=True)
+    fb.setupGlyphOrder([".notdef", "space", "A", "B"])
+    fb.setupCharacterMap({0x20: "space", 0x41: "A", 0x42: "B"})
+    fb.setupGlyf({".notdef": TTGlyphPen(None).glyph(), "space": TTGlyphPen(None).glyph(),
+                  "A": square(), "B": triangle()})
+    fb.setupHorizontalMetrics({".notdef": (500, 0), "space": (250, 0), "A": (600, 100), "B": (600, 50)})
+    fb.setupHorizontalHeader(ascent=ascent, descent=descent, lineGap=line_gap)
+    fb.setupNameTable({"familyName": "Lorimo Test " + name, "styleName": "Regular"})
+    if os2 is not None:
+        fb.setupOS2(**os2)
+    fb.setupPost(underlinePosition=underline[0], underlineThickness=underline[1])
+    head = fb.font["head"]
+    head.created = TIMESTAMP
+    head.modified = TIMESTAMP
+    if kern:
+        table = newTable("kern")
+        table.version = 0
+        subtable = KernTable_format_0()
+        subtable.version = 0
+        subtable.coverage = 1
+        subtable.kernTable = {("A", "B"): -50}
+        table.kernTables = [subtable]
+        fb.font["kern"] = table
+    if gpos:
+        addOpenTypeFeaturesFromString(fb.font, "feature kern { pos A B -50; } kern;")
+    fb.font.recalcTimestamp = False
+    out = io.BytesIO()
+    fb.font.save(out)
+    return out.getvalue()
+
+
+def os2_table(typo_flag, typo=(0, 0, 0), **values):
+    table = dict(version=4, sTypoAscender=typo[0], sTypoDescender=typo[1], sTypoLineGap=typo[2],
+                 usWinAscent=900, usWinDescent=300, fsSelection=0x40 | (0x80 if typo_flag else 0),
+                 ySuperscriptXOffset=0, ySuperscriptYOffset=0, ySuperscriptYSize=0,
+                 ySubscriptXOffset=0, ySubscriptYOffset=0, ySubscriptYSize=0,
+                 yStrikeoutPosition=0, yStrikeoutSize=0)
+    table.update(values)
+    return table
+
+
+def fonts():
+    plain = os2_table(False, typo=(780, -220, 0))
+    return {
+        "no_os2.ttf": build("No OS2", 800, -410, 90),
+        "descender_411.ttf": build("Descender", 800, -411, 0, os2=os2_table(False, typo=(700, -300, 0))),
+        "typo_metrics.ttf": build(
+            "Typo", 900, -300, 0, underline=(-120, 60),
+            os2=os2_table(True, typo=(700, -250, 50), ySuperscriptXOffset=11, ySuperscriptYOffset=12,
+                          ySuperscriptYSize=13, ySubscriptXOffset=14, ySubscriptYOffset=15,
+                          ySubscriptYSize=16, yStrikeoutPosition=260, yStrikeoutSize=40)),
+        "zero_ascender.ttf": build("Zero", 0, -200, 0, os2=os2_table(False, typo=(820, -180, 40))),
+        "kern_only.ttf": build("Kern", 800, -200, 0, os2=plain, underline=(-100, 50), kern=True),
+        "kern_gpos.ttf": build("Kern GPOS", 800, -200, 0, os2=plain, underline=(-100, 50), kern=True, gpos=True),
+    }
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    group = parser.add_mutually_exclusive_group(required=True)
+    group.add_argument("--out")
+    group.add_argument("--check")
+    args = parser.parse_args()
+    if args.out:
+        os.makedirs(args.out, exist_ok=True)
+        for name, data in fonts().items():
+            with open(os.path.join(args.out, name), "wb") as f:
+                f.write(data)
+        return 0
+    stale = []
+    for name, data in fonts().items():
+        path = os.path.join(args.check, name)
+        if not os.path.exists(path) or open(path, "rb").read() != data:
+            stale.append(name)
+    if stale:
+        print("out of date: " + ", ".join(stale), file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
