@@ -119,6 +119,9 @@ void SchemaBuilder::Walk() {
         }(std::make_index_sequence<T::kCount>());
     } else if constexpr (EnumType<T>) {
         Register<T>(0, kMaxVersion);
+    } else if constexpr (TextType<T> && requires { T::kSerialName; }) {
+        // A named value stored as text (a colour) holds its name in the schema, which no other type may take.
+        Register<T>(0, kMaxVersion);
     } else if constexpr (RecordType<T>) {
         // Records are walked, not registered; the set stops the walk of a recursive record.
         if (walkedRecords_.insert(TagOf<T>()).second)

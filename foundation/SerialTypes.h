@@ -240,6 +240,9 @@ public:
     const R* Get() const {
         return std::get_if<R>(&value);
     }
+
+    // Equal when both hold the same alternative with equal values (usable when the alternatives compare).
+    friend bool operator==(const Sum&, const Sum&) = default;
 };
 
 // Enumerations: one entry per value, each with the versions it exists in.

@@ -11,6 +11,7 @@ namespace lorimo::nimbo::internal::storage {
 
 // Opaque 8-bit colour; the constructor keeps the low eight bits of each component.
 struct RGBColor {
+    static constexpr const char* kSerialName = "RGBColor";
     uint8_t r = 0;
     uint8_t g = 0;
     uint8_t b = 0;
@@ -24,6 +25,7 @@ struct RGBColor {
 
 // 8-bit colour with alpha; the constructor keeps the low eight bits of each component.
 struct RGBAColor {
+    static constexpr const char* kSerialName = "RGBAColor";
     uint8_t r = 0;
     uint8_t g = 0;
     uint8_t b = 0;
@@ -51,5 +53,11 @@ bool FormatRGBAColor(const RGBAColor& color, std::string& out);
 // The same over raw channel arrays in r, g, b(, a) order, for colour types kept as byte arrays.
 bool FormatRGBColor(const uint8_t (&rgb)[3], std::string& out);
 bool FormatRGBAColor(const uint8_t (&rgba)[4], std::string& out);
+
+// Colour fields of serial documents are stored in these text forms.
+inline bool SerialToText(const RGBColor& color, std::string& out) { return FormatRGBColor(color, out); }
+inline bool SerialFromText(std::string_view text, RGBColor& color) { return ParseRGBColor(color, text); }
+inline bool SerialToText(const RGBAColor& color, std::string& out) { return FormatRGBAColor(color, out); }
+inline bool SerialFromText(std::string_view text, RGBAColor& color) { return ParseRGBAColor(color, text); }
 
 }  // namespace lorimo::nimbo::internal::storage
