@@ -1,0 +1,116 @@
+#pragma once
+// A version-9 editor document body with every kind of slide visual, a shared image (slides 0 and 5
+// and the brand-kit logo), a brand kit with the three fonts (the body font shared with a template
+// asset) and a whole template. Entries stand in the order and with the ids the writer gives them.
+
+inline constexpr const char* kFullBodyV9 = R"json({
+  "doctype": "JDocument",
+  "version": 9,
+  "root": "ref_0",
+  "objects": [
+    {"id": "ref_0", "type": "JDocument", "fields": {
+      "content": {"slides": [
+        {"visual": {"type": "Image", "value": {"asset": "ref_1"}}, "text": {"text": "Hello"}, "presenterNotes": "first"},
+        {"visual": {"type": "SWF", "value": {"asset": "ref_2"}}, "text": null, "presenterNotes": ""},
+        {"visual": {"type": "Video", "value": {"asset": "ref_3"}}, "text": {"text": ""}, "presenterNotes": ""},
+        {"visual": {"type": "GIF", "value": {"asset": "ref_4"}}, "text": null, "presenterNotes": ""},
+        {"visual": {"type": "PPTSlide", "value": {"swfWithBackground": "ref_5", "swfWithoutBackground": "ref_6",
+          "boundingBoxes": {"withBg": {"x": 0.0, "y": 0.0, "width": 960.0, "height": 540.0},
+                            "withoutBg": {"x": 10.5, "y": -2.25, "width": 900.0, "height": 500.0}}}},
+         "text": null, "presenterNotes": ""},
+        {"visual": {"type": "Image", "value": {"asset": "ref_1"}}, "text": null, "presenterNotes": "again"},
+        {"visual": null, "text": null, "presenterNotes": ""}
+      ]},
+      "brandKit": {
+        "data": {"id": "bk-1", "name": "Acme",
+                 "logo": {"imageUrl": "https://example.com/logo.png", "linkUrl": "https://example.com"},
+                 "titleFont": {"url": "https://example.com/title.otf", "fontStyle": "bold"},
+                 "subtitleFont": null,
+                 "bodyFont": {"url": "https://example.com/body.otf", "fontStyle": "boldItalic"},
+                 "palette": {"primary": "#ff0000", "secondary": "#00ff00", "accent": "#0000ff", "text": "#0a0b0c"}},
+        "titleFont": "ref_7", "subtitleFont": null, "bodyFont": "ref_8", "logo": "ref_1"},
+      "creationId": "creation-1",
+      "template": {"type": "Template", "value": {
+        "name": "Night",
+        "defaultPalette": {"primary": "#102030", "secondary": "#405060", "accent": "#708090", "text": "#a0b0c0"},
+        "thumbnails": {"normal": {"resourcePath1x": "n1.png", "resourcePath2x": "n2.png", "resourcePath3x": "n3.png"},
+                       "branded": {"resourcePath1x": "b1.png", "resourcePath2x": "", "resourcePath3x": ""}},
+        "space": {"worldSize": {"x": 1920.0, "y": 1080.0},
+          "layers": [
+            {"transform": {"translation": {"x": 1.5, "y": 2.5}, "worldSize": {"x": 100.0, "y": 50.0}, "rotation": 0.25},
+             "objects": [
+               {"transform": {"translation": {"x": 0.0, "y": 0.0}, "worldSize": {"x": 10.0, "y": 10.0}, "rotation": 0.0},
+                "imageAssetName": "star",
+                "props": {"name": "Star", "id": "o1",
+                          "tint": {"colorType": "accent", "intensity": 0.5, "lightness": 0.25, "saturation": 0.75, "hue": -0.5}}},
+               {"transform": {"translation": {"x": 3.0, "y": 4.0}, "worldSize": {"x": 20.0, "y": 20.0}, "rotation": "nan"},
+                "imageAssetName": "dot",
+                "props": {"name": "Dot", "id": "o2", "tint": null}}],
+             "props": {"name": "Front", "id": "l1", "regionType": "content",
+                       "animation": {"type": "GlideSpaceLayerAnimation",
+                                     "value": {"direction": "left", "distance": 2.0, "delay": 0.125, "duration": 1.5}}}},
+            {"transform": {"translation": {"x": 0.0, "y": 0.0}, "worldSize": {"x": 0.0, "y": 0.0}, "rotation": "-inf"},
+             "objects": [],
+             "props": {"name": "Back", "id": "l2", "regionType": "background",
+                       "animation": {"type": "PopSpaceLayerAnimation",
+                                     "value": {"inDuration": 1.0, "outDuration": 2.0, "inScale": 0.5, "outScale": 1.5,
+                                               "inDelay": 0.0, "outDelay": 0.25, "beatCycleLength": 4, "visibleBeat": -1}}}},
+            {"transform": {"translation": {"x": 0.0, "y": 0.0}, "worldSize": {"x": 0.0, "y": 0.0}, "rotation": "inf"},
+             "objects": [],
+             "props": {"name": "Still", "id": "l3", "regionType": "content",
+                       "animation": {"type": "StaticSpaceLayerAnimation", "value": {}}}}],
+          "props": {"viewModeFadeDuration": 0.5}},
+        "props": {
+          "layoutProps": {
+            "layout": {"type": "LowerThirdLayout", "value": {
+              "outerMargin": {"x": 48.0, "y": 48.0}, "contentMargin": 18.0, "isContentSwitched": true,
+              "contentVAlign": "bottom", "contentAlign": "right", "textMaxHeroLength": 20,
+              "textMaxSize": 100.0, "textHeroSize": 120.0,
+              "focusedOuterMargin": {"x": 18.0, "y": 18.0}, "focusedTextMaxSize": 160.0, "focusedTextHeroSize": 200.0,
+              "screenShareFocusedOuterMargin": {"x": 12.0, "y": 14.0},
+              "isBottomSided": true, "isContentTogether": false, "contentAreaImageHeight": 600.0,
+              "contentAreaTextHeight": 300.0, "imageAlign": "left", "textAlign": "center"}},
+            "textAttrs": {"alignment": "center", "caseStyle": "uppercase", "paddingLeft": 1.0, "paddingRight": 2.0,
+                          "paddingTop": 3.0, "paddingBottom": 4.0, "lineGap": 0.5, "letterSpacing": -0.25,
+                          "roundingOuter": 8.0, "roundingInner": 4.0},
+            "textAspectWithImage": 3.0, "textAspectWithoutImage": 1.0, "mediaAlpha": 0.5,
+            "smallCornerRadius": 0.0625, "mediumCornerRadius": 0.125, "showPPTBackground": false,
+            "logoPlacement": "bottomRight",
+            "mediaShadow": {"offset": {"x": 2.0, "y": -2.0}, "radius": 4.0, "spread": 1.0, "color": "#000000ff"},
+            "textShadow": null, "textBackgroundShadow": null},
+          "animationProps": {
+            "pathAnimation": {"type": "PopObjectAnimation", "value": {
+              "duration": 1.5, "inScale": 0.75, "outScale": 0.5, "inDelayRatio": 0.25, "reversible": true,
+              "scaleCenters": {"type": "CustomPopScaleCenters",
+                               "value": {"inCenter": {"x": 0.5, "y": 0.5}, "outCenter": {"x": 0.0, "y": 1.0}}}}},
+            "viewModeAnimation": {"duration": 1.0, "inDelayRatio": 0.0},
+            "fastDurationMultiplier": 0.5, "slideshowTimeout": 1.25},
+          "fontProps": {"fontName": "Inter", "fallbackFontStyle": "italic", "fontFamily": "Inter", "fontStyle": "bold"},
+          "colorProps": {"textColor": "#ffffffff", "textBgColor": "#66339980",
+                         "textTint": {"colorType": "text", "intensity": 1.0, "lightness": 0.0, "saturation": 0.0, "hue": 0.0},
+                         "textBgTint": null, "textShadowTint": null, "textBgShadowTint": null,
+                         "mediaShadowTint": {"colorType": "secondary", "intensity": 0.25, "lightness": 0.5, "saturation": 1.0, "hue": 0.125}}}}},
+      "templateAssets": [{"name": "background", "asset": "ref_9"}, {"name": "body", "asset": "ref_8"}]}},
+    {"id": "ref_1", "type": "ImageAsset", "fields": {"assetSource": {"type": "UserAssetSource", "value": {}},
+      "filepath": "assets/photo.jpg", "width": 640, "height": 480, "orientation": "rotate270", "isIcon": false}},
+    {"id": "ref_2", "type": "SWFAsset", "fields": {"assetSource": {"type": "UserAssetSource", "value": {}},
+      "filepath": "assets/drawing.swf", "boundingBox": {"x": -1.5, "y": 2.0, "width": 320.0, "height": 240.0},
+      "swfSource": "unknown"}},
+    {"id": "ref_3", "type": "VideoAsset", "fields": {"assetSource": {"type": "UserAssetSource", "value": {}},
+      "filepath": "assets/clip.mp4", "width": 1920, "height": 1080}},
+    {"id": "ref_4", "type": "GIFAsset", "fields": {"assetSource": {"type": "LibraryAssetSource", "value": {"libraryAssetPath": "gifs/wave.gif"}},
+      "filepath": "assets/wave.gif", "width": 200, "height": 100, "gifSource": "giphySticker"}},
+    {"id": "ref_5", "type": "SWFAsset", "fields": {"assetSource": {"type": "UserAssetSource", "value": {}},
+      "filepath": "assets/page1-bg.swf", "boundingBox": {"x": 0.0, "y": 0.0, "width": 960.0, "height": 540.0},
+      "swfSource": "pptPage"}},
+    {"id": "ref_6", "type": "SWFAsset", "fields": {"assetSource": {"type": "UserAssetSource", "value": {}},
+      "filepath": "assets/page1.swf", "boundingBox": {"x": 10.5, "y": -2.25, "width": 900.0, "height": 500.0},
+      "swfSource": "gslidePage"}},
+    {"id": "ref_7", "type": "FontAsset", "fields": {"assetSource": {"type": "UserAssetSource", "value": {}},
+      "filepath": "assets/title.otf"}},
+    {"id": "ref_8", "type": "FontAsset", "fields": {"assetSource": {"type": "LibraryAssetSource", "value": {"libraryAssetPath": ""}},
+      "filepath": "assets/body.otf"}},
+    {"id": "ref_9", "type": "ImageAsset", "fields": {"assetSource": {"type": "LibraryAssetSource", "value": {"libraryAssetPath": "backgrounds/night.png"}},
+      "filepath": "assets/night.png", "width": 2048, "height": 1024, "orientation": "none", "isIcon": true}}
+  ]
+})json";
