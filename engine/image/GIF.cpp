@@ -33,6 +33,20 @@ int ReadFromReader(GifFileType* gif, GifByteType* buffer, int count) {
 // Four interlace passes: start row and step.
 constexpr int kPasses[4][2] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
 
+// One 12-bit LZW code stands for at most 4096 pixels, so each byte of the file holds at most
+// 4096 × 8 / 12 pixels. A frame larger than the rest of the file could hold is refused before
+// its image block is allocated.
+bool FrameFitsTheData(ByteReader& reader, const ImageFileInfo& info) {
+    const int64_t size = reader.Size();
+    const int64_t position = reader.Tell();
+    if (size < 0 || position < 0) return true;
+    const int64_t pixels = int64_t{info.width} * info.height;
+    const int64_t remaining = size > position ? size - position : 0;
+    if (pixels <= (remaining + 1) * 4096 * 8 / 12) return true;
+    LogFormat(LOG_ERROR, "DecodeGIF failed: the file is too small for a %d x %d frame", info.width, info.height);
+    return false;
+}
+
 }  // namespace
 
 GIFHandle OpenGIF(ByteReader& reader) {
@@ -198,6 +212,10 @@ bool LoadImage(ByteReader& reader, ImageAllocPadding padding, ImageFile& file) {
         reader,
         [&](const ImageFileInfo& read) {
             file.info = read;
+            if (!FrameFitsTheData(reader, read)) {
+                failed = true;
+                return false;
+            }
             file.data = AllocateImage(read.width, read.height, read.pixelFormat, padding);
             if (!file.data) {
                 LogMessage(LOG_ERROR, kLogChannel, "Failed to alloc ImageData in GIFLoader");
@@ -248,6 +266,10 @@ bool GIFDeinterlacer::RunBands(ByteReader& input, ByteWriter& output, int64_t bu
     const GIFInfoFunction onInfo = [&](const ImageFileInfo& info) {
         if (first) {
             first = false;
+            if (!FrameFitsTheData(input, info)) {
+                error = true;
+                return false;
+            }
             width_ = info.width;
             height_ = info.height;
             pixelFormat_ = info.pixelFormat;

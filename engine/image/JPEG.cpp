@@ -1,6 +1,7 @@
 #include "engine/image/JPEG.h"
 
 // jpeglib.h needs size_t and FILE declared first.
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +47,10 @@ namespace {
 struct ErrorManager {
     jpeg_error_mgr pub;
     jmp_buf jump;
+    void (*defaultEmit)(j_common_ptr, int) = nullptr;
+    // The entropy decoder met a marker while it still needed data: the rest of the scan is not
+    // in the file.
+    bool hitMarker = false;
 };
 
 void OutputMessage(j_common_ptr cinfo) {
@@ -59,10 +64,18 @@ void OutputMessage(j_common_ptr cinfo) {
     longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
 }
 
+void EmitMessage(j_common_ptr cinfo, int level) {
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    if (level < 0 && err->pub.msg_code == JWRN_HIT_MARKER) err->hitMarker = true;
+    err->defaultEmit(cinfo, level);
+}
+
 void InstallErrorManager(ErrorManager& err) {
     jpeg_std_error(&err.pub);
     err.pub.output_message = &OutputMessage;
     err.pub.error_exit = &ErrorExit;
+    err.defaultEmit = err.pub.emit_message;
+    err.pub.emit_message = &EmitMessage;
 }
 
 // Source manager over a ByteReader that is not memory-backed.
@@ -73,6 +86,7 @@ struct ReaderSource {
     int64_t bufferSize;
     int64_t startPosition;
 };
+
 
 const JOCTET kFakeEOI[2] = {0xFF, JPEG_EOI};
 
@@ -114,17 +128,6 @@ void SkipInputData(j_decompress_ptr cinfo, long count) {
 }
 
 void TermSource(j_decompress_ptr) {}
-
-// Widens a row of RGB to RGBA in place, from its end towards its start.
-void WidenRow(uint8_t* row, JDIMENSION width) {
-    for (JDIMENSION i = width; i-- > 0;) {
-        const uint8_t r = row[3 * i], g = row[3 * i + 1], b = row[3 * i + 2];
-        row[4 * i] = r;
-        row[4 * i + 1] = g;
-        row[4 * i + 2] = b;
-        row[4 * i + 3] = 255;
-    }
-}
 
 PixelFormat FormatOf(const jpeg_decompress_struct& cinfo) {
     return cinfo.num_components == 3 ? PixelFormat::RGB : PixelFormat::Gray;
@@ -219,7 +222,12 @@ void Attach(DecodeState* s) {
     } else {
         s->cinfo.src = &s->source.pub;
     }
+    s->err.hitMarker = false;
 }
+
+// The scan's data ran out: the entropy decoder met a marker (the file's end, real or made up by
+// the source) while it still needed data, so the rows from here on would only be made up.
+bool ScanDataEnded(const DecodeState* s) { return s->err.hitMarker; }
 
 void Destroy(DecodeState* s) {
     if (s->created) jpeg_destroy_decompress(&s->cinfo);
@@ -245,7 +253,8 @@ bool ReadInner(DecodeState* s, ImageLoaderCallbacks* callbacks) {
         break;
     }
     if (!callbacks->OnImageInfo(info)) return true;
-    s->cinfo.out_color_space = JCS_RGB;
+    // libjpeg-turbo writes RGBA itself (grey files too), so rows need no widening afterwards.
+    s->cinfo.out_color_space = JCS_EXT_RGBA;
     jpeg_start_decompress(&s->cinfo);
     const JDIMENSION width = s->cinfo.output_width;
     s->row.reset(new (std::nothrow) uint8_t[static_cast<size_t>(width) * 4 + 4]());
@@ -253,7 +262,13 @@ bool ReadInner(DecodeState* s, ImageLoaderCallbacks* callbacks) {
     while (s->cinfo.output_scanline < s->cinfo.output_height) {
         JSAMPROW rows[1] = {s->row.get()};
         jpeg_read_scanlines(&s->cinfo, rows, 1);
-        WidenRow(s->row.get(), width);
+        // Rows past the end of the data would only be made up: stop there instead of decoding
+        // every row the header declares.
+        if (ScanDataEnded(s)) {
+            LogFormat(LOG_ERROR, "JPEG: image data ends at row %u of %u", s->cinfo.output_scanline - 1,
+                      s->cinfo.output_height);
+            return false;
+        }
         if (!callbacks->OnRow(s->row.get())) return true;
     }
     jpeg_finish_decompress(&s->cinfo);
@@ -266,7 +281,7 @@ LoadResult LoadInner(DecodeState* s, ImageFile* file, ImageAllocPadding padding)
     if (setjmp(s->err.jump)) return LoadResult::Failed;
     Attach(s);
     jpeg_read_header(&s->cinfo, TRUE);
-    s->cinfo.out_color_space = JCS_RGB;
+    s->cinfo.out_color_space = JCS_EXT_RGBA;
     jpeg_calc_output_dimensions(&s->cinfo);
     file->info.width = static_cast<int32_t>(s->cinfo.output_width);
     file->info.height = static_cast<int32_t>(s->cinfo.output_height);
@@ -277,11 +292,14 @@ LoadResult LoadInner(DecodeState* s, ImageFile* file, ImageAllocPadding padding)
     if (!file->data) return LoadResult::NoImage;
     jpeg_start_decompress(&s->cinfo);
     ImageData* image = file->data.get();
+    // Several rows a call let libjpeg-turbo hand out a whole band of upsampled rows at once.
+    constexpr int kBatch = 16;
+    JSAMPROW rows[kBatch];
     while (s->cinfo.output_scanline < s->cinfo.output_height) {
-        uint8_t* row = image->Row(static_cast<int32_t>(s->cinfo.output_scanline));
-        JSAMPROW rows[1] = {row};
-        jpeg_read_scanlines(&s->cinfo, rows, 1);
-        WidenRow(row, s->cinfo.output_width);
+        const JDIMENSION first = s->cinfo.output_scanline;
+        const JDIMENSION count = std::min<JDIMENSION>(kBatch, s->cinfo.output_height - first);
+        for (JDIMENSION i = 0; i < count; ++i) rows[i] = image->Row(static_cast<int32_t>(first + i));
+        jpeg_read_scanlines(&s->cinfo, rows, count);
     }
     jpeg_finish_decompress(&s->cinfo);
     return LoadResult::Loaded;

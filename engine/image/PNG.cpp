@@ -3,6 +3,8 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <csetjmp>
 #include <cstring>
 #include <new>
@@ -37,6 +39,151 @@ constexpr int kAdam7[7][4] = {{0, 0, 8, 8}, {0, 4, 8, 8}, {4, 0, 8, 4}, {0, 2, 4
 
 void IgnoreWarning(png_structp, png_const_charp) {}
 
+PixelFormat FormatFromColorType(int colorType, bool hasTransparency) {
+    const bool color = (colorType & PNG_COLOR_MASK_COLOR) != 0;
+    const bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || hasTransparency;
+    if (color) return alpha ? PixelFormat::RGBA : PixelFormat::RGB;
+    return alpha ? PixelFormat::GrayAlpha : PixelFormat::Gray;
+}
+
+// Whole-image loads name themselves in their error lines; the name travels as libpng's error pointer.
+[[noreturn]] void ErrorWithContext(png_structp png, png_const_charp message) {
+    LogFormat(LOG_ERROR, "%s: %s", static_cast<const char*>(png_get_error_ptr(png)), message);
+    png_longjmp(png, 1);
+}
+
+// Ancillary chunks (text, profiles) and their decompressed contents are held to this many bytes,
+// so a chunk header cannot make libpng allocate gigabytes before it finds the data missing.
+constexpr png_alloc_size_t kMaxChunkBytes = png_alloc_size_t{8} << 20;
+// Deflate turns at most 258 bytes into 2 bits: no compressed stream expands more than this.
+constexpr double kMaxDeflateRatio = 1032.0;
+
+void LimitReader(png_structp png) {
+    png_set_chunk_malloc_max(png, kMaxChunkBytes);
+    png_set_chunk_cache_max(png, 1000);
+}
+
+uint32_t ReadBE32(const uint8_t* p) {
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
+}
+
+// What a walk over a file's chunk headers found.
+struct ChunkLayout {
+    bool haveHeader = false;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int bitDepth = 0;
+    int colorType = 0;
+    int64_t idatBytes = 0;  // image data present in the file
+};
+
+// Reads count bytes at offset (from the signature); false when they are not all there.
+using ReadAtFunction = std::function<bool(int64_t offset, uint8_t* out, int64_t count)>;
+
+// Walks the chunk headers of a file of size bytes, up to IEND or, with headerOnly, the first IDAT.
+// A chunk that claims more data than the file has left is refused before libpng sees it. Image
+// data is read as a stream and may be cut: libpng reports that when it gets there.
+bool CheckChunks(const ReadAtFunction& readAt, int64_t size, bool headerOnly, const char* who, ChunkLayout& layout) {
+    int64_t position = 8;
+    while (size - position >= 8) {
+        uint8_t head[8];
+        if (!readAt(position, head, 8)) return true;
+        const int64_t length = ReadBE32(head);
+        const bool idat = std::memcmp(head + 4, "IDAT", 4) == 0;
+        if (length > 0x7fffffff || (!idat && length > size - position - 8)) {
+            char type[5];
+            for (int i = 0; i < 4; ++i) type[i] = std::isalpha(head[4 + i]) ? static_cast<char>(head[4 + i]) : '?';
+            type[4] = 0;
+            LogFormat(LOG_ERROR, "%s: chunk %s claims %lld bytes, past the end of the file", who,
+                      static_cast<const char*>(type), static_cast<long long>(length));
+            return false;
+        }
+        if (idat) {
+            if (headerOnly) return true;
+            layout.idatBytes += std::min(length, size - position - 8);
+        } else if (std::memcmp(head + 4, "IHDR", 4) == 0 && length >= 13) {
+            uint8_t ihdr[13];
+            if (readAt(position + 8, ihdr, 13)) {
+                layout.haveHeader = true;
+                layout.width = ReadBE32(ihdr);
+                layout.height = ReadBE32(ihdr + 4);
+                layout.bitDepth = ihdr[8];
+                layout.colorType = ihdr[9];
+            }
+        } else if (std::memcmp(head + 4, "IEND", 4) == 0) {
+            return true;
+        }
+        position += 12 + length;
+    }
+    return true;
+}
+
+// A file whose image data could not hold its declared picture even at deflate's best ratio is
+// refused before any row is allocated or decoded.
+bool DataCanHoldImage(const ChunkLayout& layout, const char* who) {
+    if (!layout.haveHeader) return true;
+    int channels = 1;
+    switch (layout.colorType) {
+        case PNG_COLOR_TYPE_RGB: channels = 3; break;
+        case PNG_COLOR_TYPE_GRAY_ALPHA: channels = 2; break;
+        case PNG_COLOR_TYPE_RGB_ALPHA: channels = 4; break;
+        default: break;
+    }
+    // Rows of the plain layout, each with its filter byte: interlaced files only need more.
+    const double rowBytes = std::ceil(static_cast<double>(layout.width) * channels * layout.bitDepth / 8.0);
+    const double raw = static_cast<double>(layout.height) * (1.0 + rowBytes);
+    if (raw <= kMaxDeflateRatio * static_cast<double>(layout.idatBytes + 1)) return true;
+    LogFormat(LOG_ERROR, "%s: the file is too small for its declared %u x %u image", who, layout.width, layout.height);
+    return false;
+}
+
+// Checks a file held by a reader from its current position, which it restores. Readers of
+// unknown size are not checked (libpng's own chunk limits still hold).
+bool CheckReader(ByteReader& reader, bool headerOnly, const char* who) {
+    const int64_t start = reader.Tell();
+    const int64_t size = reader.Size();
+    if (start < 0 || size < 0) return true;
+    ChunkLayout layout;
+    const ReadAtFunction readAt = [&](int64_t offset, uint8_t* out, int64_t count) {
+        return reader.Seek(start + offset) == start + offset && ReadFully(reader, out, count);
+    };
+    const bool ok = CheckChunks(readAt, size - start, headerOnly, who, layout) &&
+                    (headerOnly || DataCanHoldImage(layout, who));
+    if (reader.Seek(start) != start) return false;
+    return ok;
+}
+
+// The one conversion every PNG read uses, whole or row by row: 8-bit RGBA, palettes and
+// transparency expanded, 16-bit samples scaled to 8 bits without gamma conversion of untagged
+// files. Returns the file's own description; the caller updates libpng's info afterwards.
+ImageFileInfo SetRGBA8Transforms(png_structp png, png_infop info) {
+    png_uint_32 width = 0, height = 0;
+    int bitDepth = 0, colorType = 0, interlace = 0;
+    png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
+    const bool hasTrns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+
+    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (hasTrns) png_set_tRNS_to_alpha(png);
+    if (bitDepth == 16) png_set_scale_16(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    if ((colorType & PNG_COLOR_MASK_ALPHA) == 0 && !hasTrns) png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
+    png_set_alpha_mode(png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
+
+    ImageFileInfo out;
+    out.width = width > INT32_MAX ? -1 : static_cast<int32_t>(width);
+    out.height = height > INT32_MAX ? -1 : static_cast<int32_t>(height);
+    out.interlaced = interlace == PNG_INTERLACE_ADAM7;
+    out.pixelFormat = FormatFromColorType(colorType, hasTrns);
+    out.format = ImageFileFormat::PNG;
+    out.orientation = Orientation::None;
+    return out;
+}
+
+// Rows of a file that the row reader delivers: every row of a plain file, every reduced row of
+// each Adam7 pass that has pixels.
+int64_t ExpectedRows(int64_t width, int64_t height, bool interlaced);
+
 void ReadFromReader(png_structp png, png_bytep data, size_t length) {
     auto* reader = static_cast<ByteReader*>(png_get_io_ptr(png));
     if (!ReadFully(*reader, data, static_cast<int64_t>(length))) png_error(png, "unexpected end of file");
@@ -50,13 +197,6 @@ void WriteToWriter(png_structp png, png_bytep data, size_t length) {
 }
 
 void FlushNothing(png_structp) {}
-
-PixelFormat FormatFromColorType(int colorType, bool hasTransparency) {
-    const bool color = (colorType & PNG_COLOR_MASK_COLOR) != 0;
-    const bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || hasTransparency;
-    if (color) return alpha ? PixelFormat::RGBA : PixelFormat::RGB;
-    return alpha ? PixelFormat::GrayAlpha : PixelFormat::Gray;
-}
 
 // Reads up to count bytes; -1 when the first read fails.
 int64_t ReadChunk(ByteReader& reader, uint8_t* buffer, int64_t count) {
@@ -91,33 +231,17 @@ struct ProgressiveContext {
     png_infop info = nullptr;
     bool stopped = false;
     bool ended = false;
+    int64_t rowsExpected = 0;
+    int64_t rowsDelivered = 0;
     int64_t lastRead = 0;
     uint8_t buffer[kChunkSize];
 };
 
 void OnProgressiveInfo(png_structp png, png_infop info) {
     auto* ctx = static_cast<ProgressiveContext*>(png_get_progressive_ptr(png));
-    png_uint_32 width = 0, height = 0;
-    int bitDepth = 0, colorType = 0, interlace = 0;
-    png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
-    const bool hasTrns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
-
-    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
-    if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
-    if (hasTrns) png_set_tRNS_to_alpha(png);
-    if (bitDepth == 16) png_set_strip_16(png);
-    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
-    if ((colorType & PNG_COLOR_MASK_ALPHA) == 0 && !hasTrns) png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
-    png_set_alpha_mode(png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
+    const ImageFileInfo out = SetRGBA8Transforms(png, info);
     png_read_update_info(png, info);
-
-    ImageFileInfo out;
-    out.width = static_cast<int32_t>(width);
-    out.height = static_cast<int32_t>(height);
-    out.interlaced = interlace == PNG_INTERLACE_ADAM7;
-    out.pixelFormat = FormatFromColorType(colorType, hasTrns);
-    out.format = ImageFileFormat::PNG;
-    out.orientation = Orientation::None;
+    ctx->rowsExpected = ExpectedRows(png_get_image_width(png, info), png_get_image_height(png, info), out.interlaced);
     if (!(*ctx->onInfo)(out)) {
         ctx->stopped = true;
         png_process_data_pause(png, 0);
@@ -127,6 +251,7 @@ void OnProgressiveInfo(png_structp png, png_infop info) {
 void OnProgressiveRow(png_structp png, png_bytep row, png_uint_32 rowNumber, int pass) {
     auto* ctx = static_cast<ProgressiveContext*>(png_get_progressive_ptr(png));
     if (row == nullptr || ctx->stopped) return;
+    ++ctx->rowsDelivered;
     if (!(*ctx->onRow)(pass, static_cast<int>(rowNumber), row)) {
         ctx->stopped = true;
         png_process_data_pause(png, 0);
@@ -211,8 +336,34 @@ bool InitInner(png_structp png, png_infop info, ByteWriter* out, int32_t width, 
     return true;
 }
 
-// Whole decode through the progressive reader, each pass's pixels placed at their image position.
-bool LoadInterlacedByRows(const uint8_t* bytes, int64_t count, ImageAllocPadding padding, ImageFile& file);
+int64_t ExpectedRows(int64_t width, int64_t height, bool interlaced) {
+    if (!interlaced) return height;
+    int64_t rows = 0;
+    for (const auto& g : kAdam7) {
+        if (width <= g[1] || height <= g[0]) continue;
+        rows += (height - g[0] + g[2] - 1) / g[2];
+    }
+    return rows;
+}
+
+// Whole-image reading in two steps, each with its own return point: the header and the
+// transforms, then (once the caller holds the image block) every row and the end of the file.
+bool ReadHeaderForLoad(png_structp png, png_infop info, MemoryReader* reader, ImageFileInfo* out) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_read_fn(png, reader, &ReadFromReader);
+    png_read_info(png, info);
+    *out = SetRGBA8Transforms(png, info);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    return true;
+}
+
+bool ReadRowsForLoad(png_structp png, png_infop info, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_image(png, rows);
+    png_read_end(png, info);
+    return true;
+}
 
 }  // namespace
 
@@ -230,6 +381,11 @@ bool GetImageInfo(ByteReader& reader, ImageFileInfo& info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
         return false;
     }
+    LimitReader(png);
+    if (!CheckReader(reader, true, "PNG::GetImageInfo")) {
+        png_destroy_read_struct(&png, &pngInfo, nullptr);
+        return false;
+    }
     const bool ok = InfoWithHeader(png, pngInfo, &reader, &info);
     if (!ok) LogMessage(LOG_ERROR, kLogChannel, "PNG::GetImageInfo: longjmp called from within libpng");
     png_destroy_read_struct(&png, &pngInfo, nullptr);
@@ -237,45 +393,46 @@ bool GetImageInfo(ByteReader& reader, ImageFileInfo& info) {
 }
 
 bool LoadImage(const uint8_t* bytes, int64_t count, ImageAllocPadding padding, ImageFile& file) {
+    static constexpr const char* kWho = "PNGLoader::LoadImage";
     if (count < 0 || (bytes == nullptr && count > 0)) {
         LogMessage(LOG_ERROR, kLogChannel, "PNGLoader::LoadImage: invalid input");
         return false;
     }
-    // libpng's simplified reader scrambles Adam7-interlaced 16-bit files when it scales them to
-    // 8 bits; those go through the row reader instead.
-    if (count >= 33 && png_sig_cmp(bytes, 0, 8) == 0 && bytes[24] == 16 && bytes[28] == 1)
-        return LoadInterlacedByRows(bytes, count, padding, file);
-    png_image image;
-    std::memset(&image, 0, sizeof(image));
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes, static_cast<size_t>(count))) {
-        LogFormat(LOG_ERROR, "PNGLoader::LoadImage: %s", image.message);
-        png_image_free(&image);
+    MemoryReader reader(bytes, count);
+    if (!CheckReader(reader, false, kWho)) return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, const_cast<char*>(kWho), &ErrorWithContext,
+                                             &IgnoreWarning);
+    if (png == nullptr) {
+        LogMessage(LOG_ERROR, kLogChannel, "PNGLoader::LoadImage: couldn't allocate PNG read struct");
         return false;
     }
-    file.info.width = static_cast<int32_t>(image.width);
-    file.info.height = static_cast<int32_t>(image.height);
-    file.info.pixelFormat = static_cast<PixelFormat>((image.format & 3) + 1);
-    file.info.format = ImageFileFormat::PNG;
-    if (image.width > INT32_MAX || image.height > INT32_MAX ||
-        ImageBlockSize(image.width, image.height, padding) < 0) {
-        LogFormat(LOG_ERROR, "PNGLoader::LoadImage: image too large (%u x %u)", image.width, image.height);
-        png_image_free(&image);
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        LogMessage(LOG_ERROR, kLogChannel, "PNGLoader::LoadImage: couldn't allocate PNG info struct");
+        png_destroy_read_struct(&png, nullptr, nullptr);
         return false;
     }
-    file.data = AllocateImage(file.info.width, file.info.height, file.info.pixelFormat, padding);
-    if (!file.data) {
-        png_image_free(&image);
-        return false;
+    LimitReader(png);
+    bool ok = ReadHeaderForLoad(png, info, &reader, &file.info);
+    if (ok && (file.info.width < 0 || file.info.height < 0 ||
+               ImageBlockSize(file.info.width, file.info.height, padding) < 0)) {
+        LogFormat(LOG_ERROR, "PNGLoader::LoadImage: image too large (%u x %u)", png_get_image_width(png, info),
+                  png_get_image_height(png, info));
+        ok = false;
     }
-    image.format = PNG_FORMAT_RGBA;
-    if (!png_image_finish_read(&image, nullptr, file.data->Pixels(), file.data->stride, nullptr)) {
-        LogFormat(LOG_ERROR, "PNGLoader::LoadImage: %s", image.message);
-        png_image_free(&image);
-        return false;
+    if (ok) {
+        file.data = AllocateImage(file.info.width, file.info.height, file.info.pixelFormat, padding);
+        std::unique_ptr<png_bytep[]> rows(new (std::nothrow) png_bytep[static_cast<size_t>(file.info.height) + 1]);
+        ok = file.data != nullptr && rows != nullptr;
+        if (ok) {
+            for (int32_t y = 0; y < file.info.height; ++y) rows[y] = file.data->Row(y);
+            ok = ReadRowsForLoad(png, info, rows.get());
+        }
     }
-    png_image_free(&image);
-    return file.data != nullptr;
+    png_destroy_read_struct(&png, &info, nullptr);
+    // Rows that were never decoded are never handed out.
+    if (!ok) file.data.reset();
+    return ok;
 }
 
 bool ProgressiveRead(ByteReader& reader, const InfoFunction& onInfo, const RowFunction& onRow) {
@@ -288,6 +445,15 @@ bool ProgressiveRead(ByteReader& reader, const InfoFunction& onInfo, const RowFu
         LogMessage(LOG_ERROR, kLogChannel, "Not a PNG file: incorrect signature.");
         return false;
     }
+    // The first chunk was read already: the check walks from the signature and comes back.
+    const int64_t afterChunk = reader.Tell();
+    if (afterChunk >= ctx->lastRead) {
+        const int64_t start = afterChunk - ctx->lastRead;
+        if (reader.Seek(start) == start) {
+            if (!CheckReader(reader, false, "PNG::ProgressiveRead")) return false;
+            if (reader.Seek(afterChunk) != afterChunk) return false;
+        }
+    }
     ctx->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &ErrorLibPNG, &IgnoreWarning);
     if (ctx->png == nullptr) return false;
     ctx->info = png_create_info_struct(ctx->png);
@@ -295,9 +461,17 @@ bool ProgressiveRead(ByteReader& reader, const InfoFunction& onInfo, const RowFu
         png_destroy_read_struct(&ctx->png, nullptr, nullptr);
         return false;
     }
+    LimitReader(ctx->png);
     png_set_progressive_read_fn(ctx->png, ctx.get(), &OnProgressiveInfo, &OnProgressiveRow, &OnProgressiveEnd);
-    const bool ok = FeedProgressive(ctx.get());
+    bool ok = FeedProgressive(ctx.get());
     png_destroy_read_struct(&ctx->png, &ctx->info, nullptr);
+    // libpng ends a file whose image data stops early without an error: fewer rows than the
+    // image has is a failure, whoever reads them.
+    if (ok && !ctx->stopped && ctx->rowsDelivered < ctx->rowsExpected) {
+        LogFormat(LOG_ERROR, "PNG image data ends after %lld of %lld rows", static_cast<long long>(ctx->rowsDelivered),
+                  static_cast<long long>(ctx->rowsExpected));
+        ok = false;
+    }
     return ok;
 }
 
@@ -451,39 +625,6 @@ struct DeinterlaceState {
 
 }  // namespace
 
-namespace {
-
-bool LoadInterlacedByRows(const uint8_t* bytes, int64_t count, ImageAllocPadding padding, ImageFile& file) {
-    MemoryReader reader(bytes, count);
-    bool allocated = false;
-    const PNG::InfoFunction onInfo = [&](const ImageFileInfo& info) {
-        file.info.width = info.width;
-        file.info.height = info.height;
-        file.info.pixelFormat = info.pixelFormat;
-        file.info.format = ImageFileFormat::PNG;
-        file.data = AllocateImage(info.width, info.height, info.pixelFormat, padding);
-        if (!file.data) {
-            LogFormat(LOG_ERROR, "PNGLoader::LoadImage: cannot allocate a %d x %d image", info.width, info.height);
-            return false;
-        }
-        allocated = true;
-        return true;
-    };
-    const PNG::RowFunction onRow = [&](int pass, int row, const uint8_t* rgba) {
-        if (pass < 0 || pass > 6) return true;
-        const int* g = kAdam7[pass];
-        const int64_t y = static_cast<int64_t>(row) * g[2] + g[0];
-        if (y >= file.data->height) return true;
-        uint8_t* dst = file.data->Row(static_cast<int32_t>(y));
-        int i = 0;
-        for (int64_t x = g[1]; x < file.data->width; x += g[3], ++i) std::memcpy(dst + x * 4, rgba + i * 4, 4);
-        return true;
-    };
-    const bool ok = PNG::ProgressiveRead(reader, onInfo, onRow);
-    return ok && allocated && file.data != nullptr;
-}
-
-}  // namespace
 
 bool DeinterlacePNG(ByteReader& input, ByteWriter& output, int64_t budget, bool fast) {
     const int64_t start = input.Tell();
@@ -504,7 +645,8 @@ bool DeinterlacePNG(ByteReader& input, ByteWriter& output, int64_t budget, bool 
         if (rows < 1) rows = 1;
         s.bandHeight = static_cast<int32_t>(rows);
         const int64_t bandBytes = rowBytes * rows;
-        s.band.reset(new (std::nothrow) uint8_t[static_cast<size_t>(bandBytes > 0 ? bandBytes : 1)]);
+        // Zero-filled: a row the file never delivers must not carry old heap contents.
+        s.band.reset(new (std::nothrow) uint8_t[static_cast<size_t>(bandBytes > 0 ? bandBytes : 1)]());
         if (!s.band || !s.writer.Init(*s.output, info.width, info.height, info.pixelFormat, s.fast, 0)) {
             s.error = true;
             return false;

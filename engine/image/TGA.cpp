@@ -216,6 +216,17 @@ ImageDataPtr TGAReadImage(const uint8_t* bytes, int64_t count, ImageAllocPadding
         return nullptr;
     }
 
+    // Refused before the image block is allocated: uncompressed pixels must all be present, and
+    // run-length packets can cover at most 128 pixels with one header byte and one pixel value.
+    const int64_t pixels = int64_t{h.width} * h.height;
+    const int64_t available = count - dataStart;
+    const int64_t needed = h.imageType <= 3 ? pixels * src.bytesPerPixel
+                                            : (pixels + 127) / 128 * (1 + int64_t{src.bytesPerPixel});
+    if (available < needed) {
+        LogFormat(LOG_ERROR, "TGAReadImage: the file is too small for a %d x %d image", int{h.width}, int{h.height});
+        return nullptr;
+    }
+
     TGA::FillInfo(h, info);
     ImageDataPtr image = AllocateImage(h.width, h.height, info.pixelFormat, padding);
     if (!image) return nullptr;

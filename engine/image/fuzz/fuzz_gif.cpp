@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "engine/image/GIF.h"
+#include "engine/image/ImageLoaderCallbacks.h"
 #include "engine/image/fuzz/FuzzCommon.h"
 
 using namespace lorimo::image;
@@ -12,6 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MemoryReader reader(data, count);
     ImageFile file;
     GIF::LoadImage(reader, ImageAllocPadding::PowerOfTwo, file);
+    InlineImageLoaderCallbacks rows([](const ImageFileInfo&) { return true; }, [](const uint8_t*) { return true; });
+    MemoryReader progressive(data, count);
+    GIF::ProgressiveLoad(progressive, rows);
     std::vector<uint8_t> out;
     VectorWriter writer(out);
     MemoryReader input(data, count);

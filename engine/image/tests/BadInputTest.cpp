@@ -90,6 +90,8 @@ std::vector<BadCase> MakeBadCases() {
     const auto gif = MakeGIF({});
     std::vector<BadCase> cases = {
         {"PngHeaderCut", [=] { return PngInfo(Cut(png, 20)); },
+         {"PNG::GetImageInfo: chunk IHDR claims 13 bytes, past the end of the file"}},
+        {"PngCutInsideHeaderChecksum", [=] { return PngInfo(Cut(png, 31)); },
          {"PNG error: unexpected end of file", "PNG::GetImageInfo: longjmp called from within libpng"}},
         {"PngLoadHeaderCut", [=] { return PngLoad(Cut(png, 20)); }, {"PNGLoader::LoadImage: "}},
         {"PngLoadDataCut", [=] { return PngLoad(Cut(png, png.size() - 30)); }, {"PNGLoader::LoadImage: "}},
@@ -103,7 +105,7 @@ std::vector<BadCase> MakeBadCases() {
              for (size_t i = 41; i < b.size(); ++i) b[i] = static_cast<uint8_t>(i * 7);
              return PngRows(b);
          },
-         {"libpng error: "}},
+         {"PNG::ProgressiveRead: chunk ???? claims"}},
         // A crafted header asks for 60000 × 60000 pixels (about 14 GB): refused before allocating.
         {"PngHugeDimensions", [] { return PngLoad(PNGClaiming(60000, 60000)); }, {"PNGLoader::LoadImage: "}},
         {"PngNegativeCount", [=] {
@@ -132,14 +134,14 @@ std::vector<BadCase> MakeBadCases() {
         {"TgaMapEntry16", [] { return TgaLoad(Concat(TGAHeader(1, 1, 1, 16, 1, 1, 8, 0), {1, 2, 0})); },
          {"TGAReadImage: colormap entry size 16 not supported"}},
         {"TgaPixelsCut", [] { return TgaLoad(Concat(TGAHeader(2, 0, 0, 0, 4, 4, 32, 0), std::vector<uint8_t>(60, 7))); },
-         {"TGAReadImage: unexpected end of data"}},
+         {"TGAReadImage: the file is too small for a 4 x 4 image"}},
         {"TgaColorMapCut", [] { return TgaLoad(Concat(TGAHeader(1, 1, 200, 24, 1, 1, 8, 0), {1, 2, 3})); },
          {"TGAReadImage: unexpected end of data"}},
         {"TgaIndexPastMap",
          [] { return TgaLoad(Concat(TGAHeader(1, 1, 2, 24, 2, 1, 8, 0), {1, 2, 3, 4, 5, 6, 1, 2})); },
          {"TGAReadImage: color-map index past the end of the color map"}},
         {"TgaRlePacketCut", [] { return TgaLoad(Concat(TGAHeader(10, 0, 0, 0, 4, 4, 24, 0), {0x85, 1, 2})); },
-         {"TGAReadImage: unexpected end of data"}},
+         {"TGAReadImage: the file is too small for a 4 x 4 image"}},
         {"TgaRleRunsOut", [] { return TgaLoad(Concat(TGAHeader(10, 0, 0, 0, 4, 4, 24, 0), {0x81, 1, 2, 3})); },
          {"TGAReadImage: unexpected end of data"}},
     };
