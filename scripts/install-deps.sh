@@ -13,6 +13,8 @@ PACKAGES=(
   libtinyxml2-dev
   # HTTP
   libcurl4-openssl-dev libcpp-httplib-dev libssl-dev
+  # cookie domains: the Public Suffix List and its library
+  libpsl-dev publicsuffix
   # image codecs
   libpng-dev libjpeg62-turbo-dev libgif-dev
   # graphics: OpenGL through EGL on Mesa (llvmpipe headless), Qt 6 windows

@@ -1,10 +1,12 @@
 #include "engine/platform/linux/http/CookieStore.h"
 
 #include <curl/curl.h>
+#include <libpsl.h>
 
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <memory>
 
 #include "foundation/Log.h"
 
@@ -70,6 +72,29 @@ bool IsValidDomain(std::string_view domain) {
 bool IsDigits(std::string_view text) {
     return !text.empty() &&
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The Public Suffix List as the system ships it (or the library's own copy when that is newer),
+// loaded once.
+const psl_ctx_t* PublicSuffixList() {
+    struct Free {
+        void operator()(psl_ctx_t* psl) const { psl_free(psl); }
+    };
+    static const std::unique_ptr<psl_ctx_t, Free> latest(psl_latest(nullptr));
+    return latest ? latest.get() : psl_builtin();
+}
+
+// A cookie for `domain` set by `host`: the domain must not be a public suffix such as "co.uk" or
+// "github.io", whose cookies would reach every site registered under it. Without a list nothing
+// is widened.
+bool IsAcceptableCookieDomain(const std::string& host, const std::string& domain) {
+    const psl_ctx_t* psl = PublicSuffixList();
+    return psl && psl_is_cookie_domain_acceptable(psl, host.c_str(), domain.c_str()) == 1;
+}
+
+bool IsPublicSuffix(const std::string& domain) {
+    const psl_ctx_t* psl = PublicSuffixList();
+    return !psl || psl_is_public_suffix2(psl, domain.c_str(), PSL_TYPE_ANY) == 1;
 }
 
 bool DomainMatches(const StoredCookie& cookie, const std::string& host) {
@@ -200,8 +225,10 @@ bool CookieStore::SetFromHeader(std::string_view header, const CookieURL& origin
     const std::string host = LowerAscii(origin.host);
     if (domainAttribute.empty() || domainAttribute == host) {
         cookie.domain = host;
-        cookie.hostOnly =
-            domainAttribute.empty() || IsIPAddressHost(host) || host.find('.') == std::string::npos;
+        // A host that is itself a public suffix may set a cookie for itself, never for the sites
+        // under it.
+        cookie.hostOnly = domainAttribute.empty() || IsIPAddressHost(host) || host.find('.') == std::string::npos ||
+                          IsPublicSuffix(host);
     } else {
         // A server may widen a cookie to a parent domain of its own host, never to another
         // domain, an address or a single label such as a top-level domain.
@@ -210,6 +237,7 @@ bool CookieStore::SetFromHeader(std::string_view header, const CookieURL& origin
             return false;
         if (!host.ends_with(domainAttribute) || host[host.size() - domainAttribute.size() - 1] != '.')
             return false;
+        if (!IsAcceptableCookieDomain(host, domainAttribute)) return false;
         cookie.domain = domainAttribute;
         cookie.hostOnly = false;
     }

@@ -103,6 +103,13 @@ TEST(CookieStore, SetCookieHeadersFollowDomainAndPathRules) {
         {"a=1; Domain=com", "https://h.com/", false, {{"https://h.com/", false}}},
         {"a=1; Domain=w.h.com", "https://h.com/", false, {{"https://w.h.com/", false}}},
         {"a=1; Domain=0.1", "https://127.0.0.1/", false, {}},
+        // Public suffixes, from the Public Suffix List: no site can set a cookie for all of them.
+        {"a=1; Domain=co.uk", "https://shop.example.co.uk/", false, {{"https://other.co.uk/", false}}},
+        {"a=1; Domain=github.io", "https://me.github.io/", false, {{"https://you.github.io/", false}}},
+        {"a=1; Domain=example.co.uk", "https://shop.example.co.uk/", true,
+         {{"https://www.example.co.uk/", true}, {"https://other.co.uk/", false}}},
+        // A host that is itself a public suffix keeps its cookie to itself.
+        {"a=1; Domain=co.uk", "https://co.uk/", true, {{"https://co.uk/", true}, {"https://x.co.uk/", false}}},
         {"a=1; Secure", "http://h.com/", false, {}},
         {"a=1; Secure", "https://h.com/", true, {{"https://h.com/", true}}},
         {"a=1; Secure", "http://127.0.0.1/", true, {{"http://127.0.0.1/", true}}},
