@@ -202,6 +202,9 @@ void Engine::Shutdown() {
 
     Log(LOG_INFO, kLogChannel, "JobSystem stop");
     GetJobSystem()->Stop();
+    // The stop dropped queued jobs, among them deletions of downloaded files; and deliveries
+    // still posted are dropped below. Their files go now rather than stay behind.
+    httpService_.RemoveLeftoverDownloadFiles();
 
     scheduler_.Reset();
     scheduler_.SetRunLoop(nullptr);

@@ -151,6 +151,7 @@ void HTTPService::PostDelivery(uint32_t requestId, HTTPResponse response, Path t
             answeredEarly_.insert(requestId);
     }
     IEngineScheduler* scheduler = GetEngineScheduler();
+    if (scheduler && !temporaryPath.IsEmpty()) Own(temporaryPath);
     if (!scheduler) {
         LogFormat(LOG_ERROR, "HTTPService: no engine scheduler, the answer to request %d is dropped", requestId);
         {
@@ -172,6 +173,7 @@ void HTTPService::Deliver(uint32_t requestId, HTTPResponse response, const Path&
     Path destination;
     Path temporary;
     bool found = false;
+    if (!temporaryPath.IsEmpty()) Disown(temporaryPath);
     {
         std::lock_guard<Spinlock> guard(lock_);
         // The delivery runs after the request call returned, so an early answer is settled here.
@@ -225,7 +227,33 @@ void HTTPService::RemoveDownloadedFileAsync(const Path& path, bool alreadyAside)
         GetFileSystem().Delete(target);
         return;
     }
-    system->AddJob(queue, MakeJob(FileDeleteJob{target}, [](int32_t, bool) {})).Detach();
+    Own(target);
+    system->AddJob(queue, MakeJob(FileDeleteJob{target}, [owned = ownedFiles_, target](int32_t, bool) {
+              std::lock_guard<std::mutex> guard(owned->mutex);
+              owned->paths.erase(target);
+          })).Detach();
+}
+
+void HTTPService::Own(const Path& path) {
+    std::lock_guard<std::mutex> guard(ownedFiles_->mutex);
+    ownedFiles_->paths.insert(path);
+}
+
+void HTTPService::Disown(const Path& path) {
+    std::lock_guard<std::mutex> guard(ownedFiles_->mutex);
+    ownedFiles_->paths.erase(path);
+}
+
+void HTTPService::RemoveLeftoverDownloadFiles() {
+    std::set<Path> paths;
+    {
+        std::lock_guard<std::mutex> guard(ownedFiles_->mutex);
+        paths.swap(ownedFiles_->paths);
+    }
+    for (const Path& path : paths) {
+        if (!FileDeleteJob::Execute(FileDeleteJob{path}))
+            LogFormat(LOG_WARN, "HTTPService: could not remove the downloaded file %s", path);
+    }
 }
 
 HTTPRequestHandle& HTTPRequestHandle::operator=(HTTPRequestHandle&& other) noexcept {

@@ -8,6 +8,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -81,6 +84,11 @@ public:
     void OnDownloadCompleted(uint32_t requestId, HTTPResponse response, const Path& temporaryPath);
     // Deletes the file on a job worker, after first renaming it aside unless it already is.
     void RemoveDownloadedFileAsync(const Path& path, bool alreadyAside);
+    // Deletes, here and now, every downloaded file the service still owns: those queued for a
+    // delete job that has not run and those whose delivery has not run. For engine shutdown, once
+    // the job system has stopped (it drops queued jobs unrun) and before posted operations are
+    // dropped.
+    void RemoveLeftoverDownloadFiles();
 
     size_t GetPendingCount();
 
@@ -101,6 +109,16 @@ private:
     std::unordered_set<uint32_t> answeredEarly_;
     Spinlock lock_;
     int32_t downloadCounter_ = 1;
+
+    // Downloaded files on their way to removal or delivery. Shared with the delete jobs'
+    // completions, which may outlive the service.
+    struct OwnedFiles {
+        std::mutex mutex;
+        std::set<Path> paths;
+    };
+    std::shared_ptr<OwnedFiles> ownedFiles_ = std::make_shared<OwnedFiles>();
+    void Own(const Path& path);
+    void Disown(const Path& path);
 };
 
 // The engine's service; set by Engine::Init, null before it and after Engine::Shutdown.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -100,6 +101,34 @@ TEST_F(EngineTest, InitPublishesServicesAndShutdownTakesThemDown) {
     EXPECT_FALSE(Foundation::IsInitialized());
     EXPECT_EQ(loop.cancelAll, 1);
     EXPECT_TRUE(log.Contains("Engine shutdown complete."));
+}
+
+// Holds the only worker for a while, so that jobs queued meanwhile are still queued at a stop.
+std::atomic<bool> g_blockerRunning{false};
+struct BlockingJob {
+    using Result = int;
+    static constexpr const char* kName = "Blocker";
+    static int Execute(BlockingJob) {
+        g_blockerRunning = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return 0;
+    }
+};
+
+TEST_F(EngineTest, ShutdownRemovesDownloadedFilesWhoseDeletionWasStillQueued) {
+    ASSERT_TRUE(engine.Init(params, &loop));
+    g_blockerRunning = false;
+    GetJobSystem()->AddJob(GetJobSystem()->GetDefaultQueue(0), MakeJob(BlockingJob{}, [](int32_t, int) {})).Detach();
+    while (!g_blockerRunning) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    std::vector<std::string> files;
+    for (const char* name : {"a.bin_2", "b.bin_3"}) {
+        files.push_back(dir / ("appdata/" + std::string(name)));
+        test::TempDir::Write(files.back(), "downloaded");
+        engine.GetHTTPServiceImpl().RemoveDownloadedFileAsync(Path(PathLocation::APPDATA, name), true);
+    }
+    engine.Shutdown();
+    for (const std::string& file : files) EXPECT_FALSE(test::TempDir::Exists(file)) << file;
 }
 
 TEST_F(EngineTest, MissingHostFailsWithError128) {
