@@ -108,7 +108,12 @@ void EngineWindow::keyPressEvent(QKeyEvent* event) {
     Key(event, kInputKeyDown);
 }
 
-void EngineWindow::keyReleaseEvent(QKeyEvent* event) { Key(event, kInputKeyUp); }
+void EngineWindow::keyReleaseEvent(QKeyEvent* event) {
+    // X11 reports a held key as release and press pairs, both marked auto-repeat; the key is
+    // still down, so only the repeated presses go on (as key-downs with the repeat flag).
+    if (event->isAutoRepeat()) return;
+    Key(event, kInputKeyUp);
+}
 
 void EngineWindow::MouseButton(QMouseEvent* event, uint64_t kind, uint8_t clickCount) {
     const uint8_t button = ButtonMask(event->button());

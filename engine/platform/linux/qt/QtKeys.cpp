@@ -1,20 +1,94 @@
 #include "engine/platform/linux/qt/QtKeys.h"
 
+#include <linux/input-event-codes.h>
+
+#include <utility>
+
 #include "engine/runtime/InputEvent.h"
 #include "engine/runtime/KeyCodes.h"
 
 namespace lorimo::platform {
 namespace {
 
-// X11 key codes of the right-hand modifier keys (evdev code + 8).
-constexpr uint32_t kX11RightShift = 62;
-constexpr uint32_t kX11RightCtrl = 105;
-constexpr uint32_t kX11RightAlt = 108;
-constexpr uint32_t kX11RightSuper = 134;
+// X11 key codes are the kernel's input key codes plus 8.
+constexpr uint32_t kX11KeyCodeOffset = 8;
+
+// X11 key codes of the right-hand modifier keys.
+constexpr uint32_t kX11RightShift = KEY_RIGHTSHIFT + kX11KeyCodeOffset;
+constexpr uint32_t kX11RightCtrl = KEY_RIGHTCTRL + kX11KeyCodeOffset;
+constexpr uint32_t kX11RightAlt = KEY_RIGHTALT + kX11KeyCodeOffset;
+constexpr uint32_t kX11RightSuper = KEY_RIGHTMETA + kX11KeyCodeOffset;
+
+struct PositionKey {
+    uint16_t input;  // the kernel's key code: a position on the keyboard
+    int64_t engine;
+};
+
+// The engine key of each key position, as a US keyboard labels it: the same code whatever the
+// layout and whatever modifier is held (Shift+1 is the "1" key).
+constexpr PositionKey kPositionKeys[] = {
+    {KEY_ESC, kKeyEscape}, {KEY_1, '1'}, {KEY_2, '2'}, {KEY_3, '3'}, {KEY_4, '4'}, {KEY_5, '5'},
+    {KEY_6, '6'}, {KEY_7, '7'}, {KEY_8, '8'}, {KEY_9, '9'}, {KEY_0, '0'}, {KEY_MINUS, '-'},
+    {KEY_EQUAL, '='}, {KEY_BACKSPACE, kKeyBackspace}, {KEY_TAB, kKeyTab}, {KEY_Q, 'q'}, {KEY_W, 'w'},
+    {KEY_E, 'e'}, {KEY_R, 'r'}, {KEY_T, 't'}, {KEY_Y, 'y'}, {KEY_U, 'u'}, {KEY_I, 'i'}, {KEY_O, 'o'},
+    {KEY_P, 'p'}, {KEY_LEFTBRACE, '['}, {KEY_RIGHTBRACE, ']'}, {KEY_ENTER, kKeyReturn},
+    {KEY_LEFTCTRL, kKeyLeftCtrl}, {KEY_A, 'a'}, {KEY_S, 's'}, {KEY_D, 'd'}, {KEY_F, 'f'}, {KEY_G, 'g'},
+    {KEY_H, 'h'}, {KEY_J, 'j'}, {KEY_K, 'k'}, {KEY_L, 'l'}, {KEY_SEMICOLON, ';'}, {KEY_APOSTROPHE, '\''},
+    {KEY_GRAVE, kKeyGraveScancode}, {KEY_LEFTSHIFT, kKeyLeftShift}, {KEY_BACKSLASH, '\\'}, {KEY_Z, 'z'},
+    {KEY_X, 'x'}, {KEY_C, 'c'}, {KEY_V, 'v'}, {KEY_B, 'b'}, {KEY_N, 'n'}, {KEY_M, 'm'}, {KEY_COMMA, ','},
+    {KEY_DOT, '.'}, {KEY_SLASH, '/'}, {KEY_RIGHTSHIFT, kKeyRightShift}, {KEY_KPASTERISK, kKeyKpMultiply},
+    {KEY_LEFTALT, kKeyLeftAlt}, {KEY_SPACE, kKeySpace}, {KEY_CAPSLOCK, kKeyCapsLock},
+    {KEY_F1, kKeyF1}, {KEY_F2, kKeyF1 + 1}, {KEY_F3, kKeyF1 + 2}, {KEY_F4, kKeyF1 + 3},
+    {KEY_F5, kKeyF1 + 4}, {KEY_F6, kKeyF1 + 5}, {KEY_F7, kKeyF1 + 6}, {KEY_F8, kKeyF1 + 7},
+    {KEY_F9, kKeyF1 + 8}, {KEY_F10, kKeyF1 + 9}, {KEY_F11, kKeyF1 + 10}, {KEY_F12, kKeyF1 + 11},
+    {KEY_NUMLOCK, kKeyNumLock}, {KEY_SCROLLLOCK, kKeyScrollLock}, {KEY_KP7, kKeyKp1 + 6},
+    {KEY_KP8, kKeyKp1 + 7}, {KEY_KP9, kKeyKp1 + 8}, {KEY_KPMINUS, kKeyKpMinus}, {KEY_KP4, kKeyKp1 + 3},
+    {KEY_KP5, kKeyKp1 + 4}, {KEY_KP6, kKeyKp1 + 5}, {KEY_KPPLUS, kKeyKpPlus}, {KEY_KP1, kKeyKp1},
+    {KEY_KP2, kKeyKp1 + 1}, {KEY_KP3, kKeyKp1 + 2}, {KEY_KP0, kKeyKp0}, {KEY_KPDOT, kKeyKpPeriod},
+    {KEY_102ND, KeyFromUsage(0x64)}, {KEY_RO, '_'}, {KEY_KPENTER, kKeyKpEnter}, {KEY_RIGHTCTRL, kKeyRightCtrl},
+    {KEY_KPSLASH, kKeyKpDivide}, {KEY_SYSRQ, kKeyPrintScreen}, {KEY_RIGHTALT, kKeyRightAlt},
+    {KEY_HOME, kKeyHome}, {KEY_UP, kKeyUp}, {KEY_PAGEUP, kKeyPageUp}, {KEY_LEFT, kKeyLeft},
+    {KEY_RIGHT, kKeyRight}, {KEY_END, kKeyEnd}, {KEY_DOWN, kKeyDown}, {KEY_PAGEDOWN, kKeyPageDown},
+    {KEY_INSERT, kKeyInsert}, {KEY_DELETE, kKeyDelete}, {KEY_MUTE, KeyFromUsage(0x7F)},
+    {KEY_VOLUMEDOWN, KeyFromUsage(0x81)}, {KEY_VOLUMEUP, KeyFromUsage(0x80)}, {KEY_KPEQUAL, kKeyKpEquals},
+    {KEY_PAUSE, kKeyPause}, {KEY_KPCOMMA, kKeyKpComma}, {KEY_YEN, KeyFromUsage(0x89)},
+    {KEY_LEFTMETA, kKeyLeftGui}, {KEY_RIGHTMETA, kKeyRightGui}, {KEY_COMPOSE, kKeyMenu},
+    {KEY_HELP, KeyFromUsage(0x75)}, {KEY_F13, kKeyF13}, {KEY_F14, kKeyF13 + 1}, {KEY_F15, kKeyF13 + 2},
+    {KEY_F16, kKeyF13 + 3}, {KEY_F17, kKeyF13 + 4}, {KEY_F18, kKeyF13 + 5}, {KEY_F19, kKeyF13 + 6},
+    {KEY_F20, kKeyF13 + 7}, {KEY_F21, kKeyF13 + 8}, {KEY_F22, kKeyF13 + 9}, {KEY_F23, kKeyF13 + 10},
+    {KEY_F24, kKeyF13 + 11},
+};
+
+int64_t KeyAtPosition(uint32_t x11KeyCode) {
+    if (x11KeyCode < kX11KeyCodeOffset) return 0;
+    const uint32_t input = x11KeyCode - kX11KeyCodeOffset;
+    for (const PositionKey& k : kPositionKeys)
+        if (k.input == input) return k.engine;
+    return 0;
+}
+
+// Without a key code (synthetic events, platforms that give none) the character stands in for
+// the position: a shifted US symbol goes back to its key.
+int UnshiftedUSKey(int key) {
+    constexpr std::pair<int, int> kShifted[] = {
+        {Qt::Key_Exclam, Qt::Key_1},       {Qt::Key_At, Qt::Key_2},           {Qt::Key_NumberSign, Qt::Key_3},
+        {Qt::Key_Dollar, Qt::Key_4},       {Qt::Key_Percent, Qt::Key_5},      {Qt::Key_AsciiCircum, Qt::Key_6},
+        {Qt::Key_Ampersand, Qt::Key_7},    {Qt::Key_Asterisk, Qt::Key_8},     {Qt::Key_ParenLeft, Qt::Key_9},
+        {Qt::Key_ParenRight, Qt::Key_0},   {Qt::Key_Underscore, Qt::Key_Minus}, {Qt::Key_Plus, Qt::Key_Equal},
+        {Qt::Key_BraceLeft, Qt::Key_BracketLeft}, {Qt::Key_BraceRight, Qt::Key_BracketRight},
+        {Qt::Key_Bar, Qt::Key_Backslash},  {Qt::Key_Colon, Qt::Key_Semicolon}, {Qt::Key_QuoteDbl, Qt::Key_Apostrophe},
+        {Qt::Key_Less, Qt::Key_Comma},     {Qt::Key_Greater, Qt::Key_Period}, {Qt::Key_Question, Qt::Key_Slash},
+        {Qt::Key_AsciiTilde, Qt::Key_QuoteLeft},
+    };
+    for (const auto& [shifted, plain] : kShifted)
+        if (key == shifted) return plain;
+    return key;
+}
 
 }  // namespace
 
 int64_t QtKeyToEngineKey(int key, Qt::KeyboardModifiers modifiers, uint32_t scanCode) {
+    if (const int64_t positional = KeyAtPosition(scanCode)) return positional;
     const bool keypad = modifiers.testFlag(Qt::KeypadModifier);
     if (keypad) {
         if (key >= Qt::Key_1 && key <= Qt::Key_9) return kKeyKp1 + (key - Qt::Key_1);
@@ -31,6 +105,7 @@ int64_t QtKeyToEngineKey(int key, Qt::KeyboardModifiers modifiers, uint32_t scan
             default: break;
         }
     }
+    if (!keypad) key = UnshiftedUSKey(key);
     if (key >= Qt::Key_A && key <= Qt::Key_Z) return 'a' + (key - Qt::Key_A);
     if (key == Qt::Key_QuoteLeft) return kKeyGraveScancode;  // the scancode form, as on a Mac keyboard
     if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde) return key;

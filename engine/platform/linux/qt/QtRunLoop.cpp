@@ -65,10 +65,13 @@ void QtRunLoop::RequestAnimationFrame() {
     if (frameTimer_) frameTimer_->Start();
 }
 
-void QtRunLoop::CancelAnimationFrame() { framePending_ = false; }
+void QtRunLoop::CancelAnimationFrame() {
+    framePending_ = false;
+    if (frameTimer_) frameTimer_->Stop();
+}
 
 void QtRunLoop::CancelAllRequests() {
-    framePending_ = false;
+    CancelAnimationFrame();
     timeout_.stop();
 }
 
@@ -83,9 +86,13 @@ void QtRunLoop::SetFrameTimer(FrameTimer* timer) {
 }
 
 void QtRunLoop::OnTick() {
-    if (!framePending_) return;
-    framePending_ = false;
-    if (delegate_) delegate_->OnAnimationFrame();
+    if (framePending_) {
+        framePending_ = false;
+        if (delegate_) delegate_->OnAnimationFrame();
+    }
+    // Nobody asked for another frame (also during the one just run): the beat stops until the
+    // next request, rather than waking the process 60 times a second for nothing.
+    if (!framePending_ && frameTimer_) frameTimer_->Stop();
 }
 
 }  // namespace lorimo::platform

@@ -9,7 +9,9 @@
 #include <QWheelEvent>
 
 #include <memory>
+#include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "engine/platform/linux/qt/EngineWindow.h"
@@ -95,6 +97,26 @@ TEST(QtKeysTest, QtKeysBecomeEngineKeyCodes) {
         {Qt::Key_Control, {}, 105, kKeyRightCtrl},
         {Qt::Key_Alt, {}, 64, kKeyLeftAlt},
         {Qt::Key_unknown, {}, 0, 0},
+        // With the X11 key code the position decides, whatever character the layout and the
+        // modifiers made of it: Shift+1 is "1", the "q" position of a French keyboard stays "q".
+        {Qt::Key_Exclam, Qt::ShiftModifier, 10, '1'},
+        {Qt::Key_Ampersand, {}, 10, '1'},
+        {Qt::Key_A, {}, 24, 'q'},
+        {Qt::Key_Colon, Qt::ShiftModifier, 47, ';'},
+        {Qt::Key_Plus, Qt::ShiftModifier, 21, '='},
+        {Qt::Key_AsciiTilde, Qt::ShiftModifier, 49, kKeyGraveScancode},
+        {Qt::Key_End, Qt::KeypadModifier, 87, kKeyKp1},  // keypad 1 with Num Lock off
+        {Qt::Key_Return, {}, 36, kKeyReturn},
+        {Qt::Key_Enter, Qt::KeypadModifier, 104, kKeyKpEnter},
+        {Qt::Key_Meta, {}, 133, kKeyLeftGui},
+        {Qt::Key_Meta, {}, 134, kKeyRightGui},
+        {Qt::Key_F13, {}, 191, kKeyF13},
+        // Without one, shifted US symbols go back to their keys.
+        {Qt::Key_Exclam, Qt::ShiftModifier, 0, '1'},
+        {Qt::Key_ParenRight, Qt::ShiftModifier, 0, '0'},
+        {Qt::Key_Question, Qt::ShiftModifier, 0, '/'},
+        {Qt::Key_AsciiTilde, Qt::ShiftModifier, 0, kKeyGraveScancode},
+        {Qt::Key_Asterisk, Qt::KeypadModifier, 0, kKeyKpMultiply},
     };
     for (const auto& c : cases)
         EXPECT_EQ(QtKeyToEngineKey(c.qtKey, c.mods, c.scan), c.expected) << std::hex << c.qtKey;
@@ -131,6 +153,32 @@ TEST_F(EngineWindowTest, KeysAndTextArriveAsRecords) {
     EXPECT_STREQ(recorder.events[0].text.text, "a");
     EXPECT_EQ(recorder.events[1].key.keyCode, uint64_t('a'));
     EXPECT_EQ(recorder.events[1].key.repeat, 1) << "auto-repeat";
+
+    // Shift+1 held down: the "1" key with the Shift mask, and the characters it types. X11
+    // repeats a held key as release and press pairs marked auto-repeat: only key-downs go on.
+    recorder.events.clear();
+    constexpr quint32 kX11Key1 = 10;
+    Key(QEvent::KeyPress, Qt::Key_Exclam, Qt::ShiftModifier, "!", false, kX11Key1);
+    for (int i = 0; i < 3; ++i) {
+        Key(QEvent::KeyRelease, Qt::Key_Exclam, Qt::ShiftModifier, "!", true, kX11Key1);
+        Key(QEvent::KeyPress, Qt::Key_Exclam, Qt::ShiftModifier, "!", true, kX11Key1);
+    }
+    Key(QEvent::KeyRelease, Qt::Key_Exclam, Qt::ShiftModifier, "!", false, kX11Key1);
+    std::vector<std::tuple<uint64_t, uint64_t, uint64_t, int>> keys;  // kind, code, modifiers, repeat
+    std::string typed;
+    for (const InputEvent& e : recorder.events) {
+        if (e.type == kInputTextInput)
+            typed += e.text.text;
+        else
+            keys.emplace_back(e.type, e.key.keyCode, e.key.modifiers, e.key.repeat);
+    }
+    using K = std::tuple<uint64_t, uint64_t, uint64_t, int>;
+    EXPECT_EQ(keys, (std::vector<K>{{kInputKeyDown, '1', 0x0003, 0},
+                                    {kInputKeyDown, '1', 0x0003, 1},
+                                    {kInputKeyDown, '1', 0x0003, 1},
+                                    {kInputKeyDown, '1', 0x0003, 1},
+                                    {kInputKeyUp, '1', 0x0003, 0}}));
+    EXPECT_EQ(typed, "!!!!");
 
     recorder.events.clear();
     Key(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, "\x03");
@@ -231,13 +279,24 @@ TEST_F(EngineWindowTest, FramesFollowTheWindowsTimerAndStopWithTheWindow) {
     worker.join();
     EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.timeouts == 2; }, 2000)) << "delivered on the main thread";
 
+    // No frame asked for: the timer stops after the tick that found none, and starts again with
+    // the next request.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->GetFrameTimer().IsRunning(); }, 2000));
+    runLoop.RequestAnimationFrame();
+    EXPECT_TRUE(window->GetFrameTimer().IsRunning());
+    runLoop.CancelAnimationFrame();
+    EXPECT_FALSE(window->GetFrameTimer().IsRunning());
+    runLoop.RequestAnimationFrame();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.frames == 2; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->GetFrameTimer().IsRunning(); }, 2000));
+
     // A window destroyed while its timer runs and a frame is pending stops the timer first.
     runLoop.RequestAnimationFrame();
     window->SetDelegate(nullptr);
     window.reset();
     EXPECT_EQ(runLoop.GetFrameTimer(), nullptr);
     QTest::qWait(60);
-    EXPECT_EQ(delegate.frames, 1);
+    EXPECT_EQ(delegate.frames, 2);
     window = std::make_unique<EngineWindow>();
 }
 
