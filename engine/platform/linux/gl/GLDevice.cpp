@@ -129,9 +129,17 @@ bool GPUFence::HasPassed() const { return Wait(0); }
 
 bool GPUFence::Wait(uint64_t timeoutNs) const {
     if (!sync_) return true;
-    if (!GetGLDevice().EnsureCurrent()) return true;
+    // A wait that could not be made says nothing about the commands: not passed.
+    if (!GetGLDevice().EnsureCurrent()) {
+        LogMessage(LOG_ERROR, kLogChannel, "GPUFence::Wait: no current OpenGL context, the fence cannot be waited on");
+        return false;
+    }
     const GLenum r = glClientWaitSync(static_cast<GLsync>(sync_), GL_SYNC_FLUSH_COMMANDS_BIT, timeoutNs);
-    return r == GL_ALREADY_SIGNALED || r == GL_CONDITION_SATISFIED || r == GL_WAIT_FAILED;
+    if (r == GL_WAIT_FAILED) {
+        LogFormat(LOG_ERROR, "GPUFence::Wait: the wait failed (OpenGL error 0x%x)", unsigned(glGetError()));
+        return false;
+    }
+    return r == GL_ALREADY_SIGNALED || r == GL_CONDITION_SATISFIED;
 }
 
 // ---- device ----
@@ -368,6 +376,8 @@ void GLDevice::CommitAndWait() {
 void GLDevice::AddCompletedHandler(std::function<void()> handler) { pendingHandlers_.push_back(std::move(handler)); }
 
 int GLDevice::PollCompletions() {
+    // A device set aside has no context to ask; its batches wait for it to come back.
+    if (!EnsureCurrent()) return 0;
     int finished = 0;
     // Batches complete in order, so the first unfinished one ends the scan.
     while (!batches_.empty() && batches_.front().fence.HasPassed()) {

@@ -263,5 +263,27 @@ TEST_F(GLDeviceTest, CompletionHandlersRunAfterTheirBatch) {
     EXPECT_EQ(finished, 1);
 }
 
+TEST_F(GLDeviceTest, AFenceThatCannotBeWaitedOnHasNotPassed) {
+    int ran = 0;
+    device.AddCompletedHandler([&] { ++ran; });
+    device.CommitAndSchedule();
+    GPUFence fence = GPUFence::Insert();
+    glFinish();
+    device.ReleaseDevice();
+    {
+        test::LogCapture log;
+        EXPECT_FALSE(fence.Wait(0));
+        EXPECT_FALSE(fence.HasPassed());
+        EXPECT_TRUE(log.Contains("GPUFence::Wait: no current OpenGL context"));
+        // The batch is kept for the device's return, not run as if finished.
+        EXPECT_EQ(device.PollCompletions(), 0);
+        EXPECT_EQ(ran, 0);
+    }
+    ASSERT_TRUE(device.RestoreDevice());
+    EXPECT_TRUE(fence.Wait(5'000'000'000ull));
+    EXPECT_EQ(device.PollCompletions(), 1);
+    EXPECT_EQ(ran, 1);
+}
+
 }  // namespace
 }  // namespace lorimo::platform
