@@ -12,7 +12,8 @@ values over as JSON; everything else happens here.
 
   gen_unicode_tables.py            rewrite the committed table file
   gen_unicode_tables.py --check    exit 1 when the committed file differs from what the data gives
-                                   (exit 77 when the data is not installed)
+                                   (exit 77 when the data is not installed, unless
+                                   LORIMO_UNICODE_DATA=1 asks for it, as CI does: then exit 1)
 """
 
 import argparse
@@ -202,7 +203,8 @@ def main():
     if not os.path.isdir(os.path.join(args.data, UCD_PACKAGE)):
         print(f"gen_unicode_tables: no Unicode data in {args.data}; install it with "
               "LORIMO_UNICODE_DATA=1 bash scripts/install-deps.sh", file=sys.stderr)
-        return SKIP if args.check else 1
+        required = os.environ.get("LORIMO_UNICODE_DATA") == "1"
+        return SKIP if args.check and not required else 1
 
     text = render(*build(load(args.data)))
     if args.check:
