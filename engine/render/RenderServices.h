@@ -1,7 +1,8 @@
 #pragma once
-// What the renderer's image side needs of the render system: the current backend, the frame
-// number and frame start time, the render image cache and the image streamer. The render system
-// (or RenderCore) installs itself with SetRenderServices; tests install their own. Main thread.
+// What drawing code and the renderer's image side need of the render system: the current backend,
+// the frame number and frame start time, the render image cache and the image streamer, the buffer
+// manager, the pipeline and sampler tables. The render system installs itself with
+// SetRenderServices while initialised; tests install their own. Main thread.
 
 #include <cstdint>
 
@@ -10,6 +11,10 @@ namespace lorimo::render {
 class RenderBackend;
 class RenderImageCache;
 class ImageStreamer;
+class BufferManager;
+class RenderPipelineState;
+class SamplerState;
+class RenderSystem;
 
 class IRenderServices {
 public:
@@ -19,6 +24,13 @@ public:
     virtual double GetFrameStartTimeMs() = 0;
     virtual RenderImageCache* GetRenderImageCache() = 0;
     virtual ImageStreamer* GetStreamingImageLoader() = 0;
+    // Services that only a full render system has; null elsewhere.
+    virtual BufferManager* GetBufferManager() { return nullptr; }
+    // The built-in pipeline of an id (RenderPipelines.h); null when it was not built.
+    virtual RenderPipelineState* GetRenderPipeline(int32_t) { return nullptr; }
+    // Entry clamp * 2 + linear of the sampler table.
+    virtual SamplerState* GetSampler(int32_t, int32_t) { return nullptr; }
+    virtual RenderSystem* GetRenderSystem() { return nullptr; }
 
 protected:
     ~IRenderServices() = default;

@@ -44,7 +44,7 @@ public:
         : size_(size), descriptor_(descriptor), color_(size.width, size.height, kTextureFormatRGBA8, false) {}
     TSize<int> GetSize() override { return size_; }
     bool IsMultisampled() override { return descriptor_.sampleCount > 1; }
-    void Present() override {}
+    void Present(int32_t) override {}
     bool Resize(TSize<int>) override { return false; }
     GPUTexture* GetColorTexture() override { return &color_; }
     void CopyToTexture(GPUTexture&, int32_t, int32_t, int32_t, int32_t) override {}

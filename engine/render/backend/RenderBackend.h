@@ -102,7 +102,8 @@ public:
 
     virtual TSize<int> GetSize() = 0;
     virtual bool IsMultisampled() = 0;
-    virtual void Present() = 0;
+    // Shows a window framebuffer's picture; a negative swap interval keeps the surface's own.
+    virtual void Present(int32_t swapInterval) = 0;
     // Every implementation answers false; the owner then creates a new framebuffer.
     virtual bool Resize(TSize<int> size) = 0;
     // The texture holding the colour result (none for window framebuffers).

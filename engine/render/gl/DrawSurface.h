@@ -23,7 +23,8 @@ public:
     virtual uint32_t GetFramebuffer() = 0;
     // Pixels; 0 x 0 when unknown.
     virtual TSize<int> GetDrawableSize() = 0;
-    virtual bool Present() = 0;
+    // A negative swap interval keeps the surface's own.
+    virtual bool Present(int32_t swapInterval) = 0;
 };
 
 // The native window's surface on the graphics device.

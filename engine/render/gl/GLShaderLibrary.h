@@ -32,7 +32,7 @@ private:
     std::map<std::string, GLShaderSource> sources_;
 };
 
-// The programs written so far; created on first use.
+// Every built-in program and the clear programs; created on first use.
 const GLShaderLibrary& GetDefaultShaderLibrary();
 
 }  // namespace lorimo::render

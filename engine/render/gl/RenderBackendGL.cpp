@@ -5,8 +5,10 @@
 
 #include "engine/platform/linux/gl/GL.h"
 #include "engine/platform/linux/gl/GLDevice.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/backend/RenderCommandList.h"
 #include "engine/render/gl/RenderObjectsGL.h"
+#include "engine/runtime/DisplayInfo.h"
 #include "foundation/Log.h"
 
 namespace lorimo::render {
@@ -60,7 +62,28 @@ Record ReadRecord(const uint8_t* p) {
     return r;
 }
 
+// Dedicated video memory in MB from the driver, when it tells (NVIDIA's extension); 0 otherwise.
+int32_t QueryVideoMemoryMB() {
+    constexpr GLenum kDedicatedVideoMemoryNVX = 0x9047;  // kilobytes
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        const auto* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
+        if (!name || std::strcmp(name, "GL_NVX_gpu_memory_info") != 0) continue;
+        GLint kilobytes = 0;
+        glGetIntegerv(kDedicatedVideoMemoryNVX, &kilobytes);
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        return kilobytes > 0 ? int32_t(kilobytes / 1024) : 0;
+    }
+    return 0;
+}
+
 }  // namespace
+
+void InstallGLRenderBackend() {
+    RenderSystem::SetGPUBackendFactory([]() -> std::unique_ptr<RenderBackend> { return RenderBackendGL::Create(); });
+}
 
 // ---- creation ----
 
@@ -85,6 +108,7 @@ bool RenderBackendGL::Init(const GLShaderLibrary& library) {
     GLint alignment = 0;
     glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
     uniformAlignment_ = std::max<int32_t>(256, alignment);
+    if (platform::GetDisplayInfo().videoMemoryMB == 0) platform::GetDisplayInfo().videoMemoryMB = QueryVideoMemoryMB();
 
     // A built-in pipeline that does not build stops the start: drawing must not silently fail.
     RenderPipelineDescriptor clear;
@@ -287,7 +311,7 @@ void RenderBackendGL::SetupPipeline(RenderPipelineStateGL* pipeline, const Pipel
     ++stats_.pipelineSetups;
     if (pipeline == pipeline_ && PipelineSettingsEqual(settings, settings_)) return;
     if (pipeline != pipeline_) {
-        pipeline->Use(framebuffer_->IsTopDown() ? -1.0f : 1.0f);
+        pipeline->Use(framebuffer_->IsTopDown() ? -1.0f : 1.0f, framebuffer_->GetTargetSize());
         ++programBinds_;
     }
     if (!PipelineSettingsEqual(settings, settings_)) ApplySettings(settings);

@@ -22,6 +22,9 @@ class IFramebufferGL;
 class RenderPipelineStateGL;
 class UniformBufferGL;
 
+// Makes the OpenGL backend the render system's GPU backend (RenderSystem::Init uses it).
+void InstallGLRenderBackend();
+
 class RenderBackendGL final : public RenderBackend {
 public:
     // Null (logged) when the graphics device has no usable context or a built-in pipeline does

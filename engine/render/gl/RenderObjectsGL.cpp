@@ -1,5 +1,7 @@
 #include "engine/render/gl/RenderObjectsGL.h"
 
+#include <EGL/egl.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -189,6 +191,7 @@ std::unique_ptr<RenderPipelineStateGL> RenderPipelineStateGL::Build(const GLShad
     }
     pipeline->flipLocation_ = glGetUniformLocation(program, "lorimo_flipY");
     if (pipeline->flipLocation_ >= 0) glUniform1f(pipeline->flipLocation_, 1.0f);
+    pipeline->targetSizeLocation_ = glGetUniformLocation(program, "lorimo_targetSize");
     glUseProgram(0);
 
     // Attributes are packed in order into one interleaved vertex.
@@ -215,7 +218,7 @@ RenderPipelineStateGL::~RenderPipelineStateGL() {
     if (vertexArray_) glDeleteVertexArrays(1, &vertexArray_);
 }
 
-void RenderPipelineStateGL::Use(float flipY) {
+void RenderPipelineStateGL::Use(float flipY, TSize<int> target) {
     glUseProgram(program_);
     // Buffers may have been deleted and their names reused since the last pass.
     boundBuffer_ = 0;
@@ -223,6 +226,10 @@ void RenderPipelineStateGL::Use(float flipY) {
     if (flipLocation_ >= 0 && flipY != flip_) {
         glUniform1f(flipLocation_, flipY);
         flip_ = flipY;
+    }
+    if (targetSizeLocation_ >= 0 && target != target_) {
+        glUniform2f(targetSizeLocation_, float(target.width), float(target.height));
+        target_ = target;
     }
     glBindVertexArray(vertexArray_);
 }
@@ -446,6 +453,8 @@ std::unique_ptr<WindowFramebufferGL> WindowFramebufferGL::Create(std::unique_ptr
     fb->surface_ = std::move(surface);
     fb->size_ = size;
     fb->samples_ = std::max(1, platform::GetGLDevice().GetSupportedSampleCount(descriptor.sampleCount));
+    fb->wantDepth_ = descriptor.depthBuffer;
+    fb->wantStencil_ = descriptor.stencilBuffer;
     if (!fb->draw_.Make(size, fb->samples_, 0, descriptor.depthBuffer, descriptor.stencilBuffer)) {
         LogFormat(LOG_ERROR, "RenderBackendGL::CreateWindowFramebuffer: %dx%d framebuffer incomplete", size.width,
                   size.height);
@@ -465,6 +474,20 @@ TSize<int> WindowFramebufferGL::GetSize() {
 
 bool WindowFramebufferGL::Bind() {
     if (!surface_->MakeCurrent()) return false;
+    // The drawing follows the surface: a multisampled picture cannot be scaled by the resolve.
+    const TSize<int> drawable = surface_->GetDrawableSize();
+    if (drawable.width > 0 && drawable.height > 0 && drawable != size_) {
+        GLTargetObjects resized;
+        if (resized.Make(drawable, samples_, 0, wantDepth_, wantStencil_)) {
+            draw_.Release();
+            draw_ = resized;
+            size_ = drawable;
+        } else {
+            resized.Release();
+            LogFormat(LOG_ERROR, "RenderBackendGL: the window framebuffer cannot follow its surface to %dx%d",
+                      drawable.width, drawable.height);
+        }
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, draw_.framebuffer);
     return true;
 }
@@ -475,8 +498,14 @@ void WindowFramebufferGL::Finish() {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, draw_.framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, surface_->GetFramebuffer());
     const bool sameSize = target == size_;
+    while (glGetError() != GL_NO_ERROR) {
+    }
     glBlitFramebuffer(0, 0, size_.width, size_.height, 0, 0, target.width, target.height, GL_COLOR_BUFFER_BIT,
                       sameSize || samples_ > 1 ? GL_NEAREST : GL_LINEAR);
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR)
+        LogFormat(LOG_ERROR, "RenderBackendGL: the window framebuffer could not be shown on its surface (GL error 0x%x)",
+                  uint32_t(error));
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -499,10 +528,18 @@ public:
         platform::GetGLDevice().GetWindowDrawableSize(window_, w, h);
         return {w, h};
     }
-    bool Present() override { return platform::GetGLDevice().PresentWindow(window_); }
+    bool Present(int32_t swapInterval) override {
+        platform::GLDevice& device = platform::GetGLDevice();
+        if (swapInterval >= 0 && swapInterval != swapInterval_ && MakeCurrent()) {
+            // Applies to the surface current on this thread.
+            if (eglSwapInterval(device.GetEGLDisplay(), swapInterval) == EGL_TRUE) swapInterval_ = swapInterval;
+        }
+        return device.PresentWindow(window_);
+    }
 
 private:
     platform::Window& window_;
+    int32_t swapInterval_ = -1;
 };
 
 }  // namespace

@@ -67,8 +67,9 @@ public:
                                                         const char* vertexName, const char* fragmentName);
     ~RenderPipelineStateGL() override;
 
-    // Makes the program current with the given clip-space y factor.
-    void Use(float flipY);
+    // Makes the program current with the given clip-space y factor and the target's pixel size
+    // (the uniform "lorimo_targetSize" of programs that work in target pixels).
+    void Use(float flipY, TSize<int> target);
     // Points the attributes at the buffer, vertex 0 at `offset` bytes.
     void BindVertexInput(uint32_t buffer, int32_t offset);
     int32_t GetStride() const { return stride_; }
@@ -83,6 +84,8 @@ private:
     uint32_t vertexArray_ = 0;
     int32_t flipLocation_ = -1;
     float flip_ = 1.0f;
+    int32_t targetSizeLocation_ = -1;
+    TSize<int> target_;
     int32_t stride_ = 0;
     std::vector<int32_t> offsets_;
     uint32_t boundBuffer_ = 0;
@@ -158,7 +161,7 @@ public:
 
     TSize<int> GetSize() override { return {color_->GetWidth(), color_->GetHeight()}; }
     bool IsMultisampled() override { return samples_ > 1; }
-    void Present() override {}
+    void Present(int32_t) override {}
     bool Resize(TSize<int>) override { return false; }
     GPUTexture* GetColorTexture() override { return color_.get(); }
     void CopyToTexture(GPUTexture& destination, int32_t x, int32_t y, int32_t width, int32_t height) override;
@@ -194,7 +197,7 @@ public:
     // The surface's drawable size (the size it was made with while the surface knows none).
     TSize<int> GetSize() override;
     bool IsMultisampled() override { return samples_ > 1; }
-    void Present() override { surface_->Present(); }
+    void Present(int32_t swapInterval) override { surface_->Present(swapInterval); }
     bool Resize(TSize<int>) override { return false; }
     GPUTexture* GetColorTexture() override { return nullptr; }
     void CopyToTexture(GPUTexture&, int32_t, int32_t, int32_t, int32_t) override {}
@@ -215,6 +218,8 @@ private:
     std::unique_ptr<IDrawSurface> surface_;
     TSize<int> size_;
     int32_t samples_ = 1;
+    bool wantDepth_ = false;
+    bool wantStencil_ = false;
     GLTargetObjects draw_;
 };
 

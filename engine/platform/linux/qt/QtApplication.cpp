@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QScreen>
 
+#include "engine/runtime/DisplayInfo.h"
+
 namespace lorimo::platform {
 
 QtApplication& GetQtApplication() {
@@ -14,6 +16,18 @@ QtApplication::QtApplication() : runLoop_(std::make_unique<QtRunLoop>()) {}
 
 QtApplication::~QtApplication() = default;
 
+void FillDisplayInfo(DisplayInfo& info) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        info.screenPixelWidth = info.screenPixelHeight = 0;
+        return;
+    }
+    // Points times the backing scale; a scale of 0 counts as 1.
+    const qreal scale = screen->devicePixelRatio() > 0 ? screen->devicePixelRatio() : 1.0;
+    info.screenPixelWidth = int32_t(screen->size().width() * scale);
+    info.screenPixelHeight = int32_t(screen->size().height() * scale);
+}
+
 int QtApplication::Run(const ApplicationSettings& settings) {
     if (!delegate_) return -1;
     static int argc = 1;
@@ -22,6 +36,7 @@ int QtApplication::Run(const ApplicationSettings& settings) {
     std::unique_ptr<QApplication> ownApp;
     if (!QCoreApplication::instance()) ownApp = std::make_unique<QApplication>(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(true);
+    FillDisplayInfo(GetDisplayInfo());
 
     int status = 0;
     {

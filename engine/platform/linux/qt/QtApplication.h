@@ -16,6 +16,12 @@ struct ApplicationSettings {
     int32_t height = 720;
 };
 
+struct DisplayInfo;
+
+// The primary screen's size in pixels (points times the backing scale); 0 x 0 without a screen.
+// The video memory is left as it is: Qt cannot tell it.
+void FillDisplayInfo(DisplayInfo& info);
+
 class ApplicationDelegate {
 public:
     // False aborts the start; the application then ends with status 1.

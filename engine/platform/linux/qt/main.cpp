@@ -20,8 +20,9 @@
 
 #include "engine/platform/linux/LinuxHost.h"
 #include "engine/platform/linux/gl/GLDevice.h"
-#include "engine/platform/linux/gl/GLRenderSystem.h"
 #include "engine/platform/linux/qt/QtApplication.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/gl/RenderBackendGL.h"
 #include "engine/runtime/DebugUI.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/EngineView.h"
@@ -43,7 +44,8 @@ public:
     bool Start() override {
         platform::InstallLinuxHost();
         platform::SetGPUManager(&platform::GetGLDevice());
-        SetRenderSystemProvider([]() -> IRenderSystem* { return &platform::GetGLRenderSystem(); });
+        render::InstallGLRenderBackend();
+        SetRenderSystemProvider([]() -> IRenderSystem* { return &render::GetRenderSystem(); });
         InstallDebugUIManager();
         platform::QtApplication& app = platform::GetQtApplication();
         if (!GetEngine().Init(EngineInitParams{}, app.GetRunLoop())) return false;
@@ -73,7 +75,11 @@ public:
     }
     void PreRender() override {}
     void Render(platform::Window&, IRenderContext* context) override {
-        if (auto* gl = dynamic_cast<platform::GLRenderContext*>(context)) gl->Clear(kClearColor);
+        if (auto* target = dynamic_cast<render::IRenderContext*>(context)) {
+            const TSize<int> size = target->GetSize();
+            const float scale = target->GetScale() > 0 ? target->GetScale() : 1.0f;
+            target->FillRect(kClearColor, 0, 0, float(size.width) / scale, float(size.height) / scale);
+        }
         ++rendered_;
     }
     void PostRender() override {

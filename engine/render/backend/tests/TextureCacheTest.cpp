@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/backend/TextureCache.h"
-#include "engine/render/images/tests/RenderTestSupport.h"
+#include "engine/render/testing/RenderTestSupport.h"
 #include "foundation/testing/LogCapture.h"
 
 namespace lorimo::render {

@@ -7,7 +7,7 @@
 
 #include "engine/platform/linux/gl/GL.h"
 #include "engine/platform/linux/gl/GLDevice.h"
-#include "engine/render/RenderCore.h"
+#include "engine/render/RenderPipelines.h"
 #include "engine/render/backend/RenderCommandList.h"
 #include "engine/render/gl/RenderBackendGL.h"
 #include "engine/render/gl/RenderObjectsGL.h"
@@ -32,6 +32,9 @@ RGBA At(const Pixels& pixels, int32_t width, int32_t x, int32_t y) {
 }
 
 constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+// The block of textured vertex programs: the identity, then texture coordinates as they come.
+constexpr float kIdentityTextured[28] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1,
+                                         1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0};
 
 class RenderBackendGLTest : public ::testing::Test {
 protected:
@@ -83,29 +86,21 @@ protected:
     std::unique_ptr<RenderBackendGL> backend;
 };
 
-// Every program of the library builds, in the pairs that pipelines use.
+// Every built-in pipeline builds on the device, and every program of the library serves one of
+// them (or the backend's clears).
 TEST_F(RenderBackendGLTest, EveryProgramBuildsOnTheDevice) {
-    struct Pair {
-        const char* vertex;
-        const char* fragment;
-    };
-    const Pair pairs[] = {
-        {"mesh2d_vert_main", "constant_color_frag_main"},
-        {"mesh2d_texture_vert_main", "texture_frag_main"},
-        {"clear_vs", "clear_fs"},
-        {"clear_vs", nullptr},
-    };
-    std::set<std::string> built;
-    for (const Pair& pair : pairs) {
-        RenderPipelineDescriptor d;
-        d.name = pair.vertex;
-        auto pipeline = RenderPipelineStateGL::Build(GetDefaultShaderLibrary(), d, pair.vertex, pair.fragment);
-        EXPECT_NE(pipeline, nullptr) << pair.vertex << " + " << (pair.fragment ? pair.fragment : "none");
-        built.insert(pair.vertex);
-        if (pair.fragment) built.insert(pair.fragment);
+    PipelineTable table;
+    EXPECT_TRUE(CreateRenderPipelines(table, *backend));
+    std::set<std::string> used = {"clear_vs", "clear_fs"};
+    for (int32_t id = 0; id < kPipelineCount; ++id) {
+        EXPECT_NE(table[size_t(id)], nullptr) << GetPipelineTableEntry(id).label;
+        used.insert(GetVertexProgramName(GetPipelineTableEntry(id).vertexProgram));
+        used.insert(GetFragmentProgramName(GetPipelineTableEntry(id).fragmentProgram));
     }
     for (const auto& [name, source] : GetDefaultShaderLibrary().GetSources())
-        EXPECT_TRUE(built.count(name)) << name << " is in no pipeline of this test";
+        EXPECT_TRUE(used.count(name)) << name << " is in no pipeline";
+    EXPECT_EQ(used.size(), size_t(kVertexProgramCount + kFragmentProgramCount + 2));
+    ReleaseRenderPipelines(table);
 }
 
 TEST_F(RenderBackendGLTest, PipelinesThatDoNotBuildFailLoudly) {
@@ -116,15 +111,9 @@ TEST_F(RenderBackendGLTest, PipelinesThatDoNotBuildFailLoudly) {
     EXPECT_EQ(RenderBackendGL::Create(&broken), nullptr);
     EXPECT_TRUE(log.Contains("ERROR RenderPipelineStateGL: Clear framebuffer: clear_fs does not compile"));
 
-    // A program that does not exist yet: no pipeline, not an inert one that draws nothing.
-    EXPECT_EQ(Pipeline("VIG frame compositing", VertexProgram::VIGFrame, FragmentProgram::VIGFrame, {}), nullptr);
-    EXPECT_TRUE(log.Contains("VIG frame compositing: no program named \"vig_frame_vert_main\""));
+    // A program that does not exist: no pipeline, not an inert one that draws nothing.
     EXPECT_EQ(Pipeline("Bad number", VertexProgram(99), FragmentProgram::Texture, {}), nullptr);
-
-    // And the render core refuses to start on a backend that cannot be made.
-    RenderCore core;
-    EXPECT_FALSE(core.Init([&] { return std::unique_ptr<RenderBackend>(RenderBackendGL::Create(&broken)); }, 512));
-    EXPECT_FALSE(core.IsInitialized());
+    EXPECT_TRUE(log.Contains("Bad number: no program named \"\""));
 }
 
 TEST_F(RenderBackendGLTest, TexturedQuadKeepsTheTopRowFirst) {
@@ -145,7 +134,7 @@ TEST_F(RenderBackendGLTest, TexturedQuadKeepsTheTopRowFirst) {
     RenderCommandList list(*backend);
     list.RequestClear(ClearParams{{0, 0, 0, 0}, kClearColor, 0});
     list.SetPipeline(pipeline.get(), PipelineSettings{});
-    list.SetVertexUniforms(list.PushUniforms(kIdentity, sizeof kIdentity));
+    list.SetVertexUniforms(list.PushUniforms(kIdentityTextured, sizeof kIdentityTextured));
     list.SetTexture(texture.get());
     list.SetSampler(sampler.get());
     list.SetVertexBuffer(quad.get(), 0);
@@ -370,13 +359,18 @@ class TextureSurface final : public IDrawSurface {
 public:
     explicit TextureSurface(int32_t size) : size_(size) {
         glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        Resize(size);
         glGenFramebuffers(1, &framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    // The window changed size: new storage, nothing in it.
+    void Resize(int32_t size) {
+        size_ = size;
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glBindTexture(GL_TEXTURE_2D, 0);
     }
     ~TextureSurface() override {
         glDeleteFramebuffers(1, &framebuffer);
@@ -385,7 +379,7 @@ public:
     bool MakeCurrent() override { return platform::GetGLDevice().EnsureCurrent(); }
     uint32_t GetFramebuffer() override { return framebuffer; }
     TSize<int> GetDrawableSize() override { return {size_, size_}; }
-    bool Present() override { return ++*presents, true; }
+    bool Present(int32_t) override { return ++*presents, true; }
 
     // GL's own order: bottom row first.
     Pixels ReadBottomUp() {
@@ -422,11 +416,43 @@ TEST_F(RenderBackendGLTest, WindowFramebuffersDrawUprightIntoTheirSurface) {
     list.SetScissor(0, 0, 4, 1);
     RecordTriangles(list, pipeline.get(), quad.get(), 6, color);
     backend->Draw(*framebuffer, list);
-    framebuffer->Present();
+    framebuffer->Present(-1);
     EXPECT_EQ(*presents, 1);
     const Pixels out = raw->ReadBottomUp();
     EXPECT_EQ(At(out, 4, 0, 3), (RGBA{0, 255, 0, 255})) << "the top row is GL's last";
     EXPECT_EQ(At(out, 4, 0, 0), (RGBA{0, 0, 0, 255}));
+}
+
+// A multisampled picture cannot be scaled while it is resolved: the drawing follows the surface's
+// size instead, so a resized window still shows what was drawn.
+TEST_F(RenderBackendGLTest, MultisampledWindowFramebuffersFollowTheirSurfaceSize) {
+    auto surface = std::make_unique<TextureSurface>(4);
+    TextureSurface* raw = surface.get();
+    FramebufferDescriptor d;
+    d.sampleCount = 4;
+    auto framebuffer = backend->CreateSurfaceFramebuffer(std::move(surface), {4, 4}, d);
+    ASSERT_NE(framebuffer, nullptr);
+    ASSERT_TRUE(framebuffer->IsMultisampled());
+    raw->Resize(8);
+    EXPECT_EQ(framebuffer->GetSize(), (TSize<int>{8, 8}));
+
+    lorimo::test::LogCapture log;
+    auto pipeline = Pipeline("Solid", VertexProgram::Mesh2D, FragmentProgram::ConstantColor,
+                             {VertexAttributeFormat::Float2});
+    auto quad = Vertices({-1, 1, 0, 1, -1, -1, 0, 1, 0, -1, -1, -1});  // the left half
+    const float color[4] = {0, 1, 0, 1};
+    RenderCommandList list(*backend);
+    list.RequestClear(ClearParams{{0, 0, 1, 1}, kClearColor, 0});
+    RecordTriangles(list, pipeline.get(), quad.get(), 6, color);
+    backend->Draw(*framebuffer, list);
+    const Pixels out = raw->ReadBottomUp();
+    for (int y : {0, 7}) {
+        EXPECT_EQ(At(out, 8, 0, y), (RGBA{0, 255, 0, 255})) << y;
+        EXPECT_EQ(At(out, 8, 3, y), (RGBA{0, 255, 0, 255})) << y;
+        EXPECT_EQ(At(out, 8, 4, y), (RGBA{0, 0, 255, 255})) << y;
+        EXPECT_EQ(At(out, 8, 7, y), (RGBA{0, 0, 255, 255})) << y;
+    }
+    EXPECT_FALSE(log.Contains("ERROR")) << log.All().front();
 }
 
 TEST_F(RenderBackendGLTest, CompletedFrameFollowsTheFrameFence) {
@@ -437,25 +463,6 @@ TEST_F(RenderBackendGLTest, CompletedFrameFollowsTheFrameFence) {
     EXPECT_EQ(backend->GetCompletedFrame(), 7);
     EXPECT_EQ(backend->GetBackendType(), kBackendTypeGPU);
     EXPECT_GE(backend->GetCapabilities()->maxTextureSize, 4096);
-}
-
-TEST_F(RenderBackendGLTest, RenderCoreResumesOnTheBackendItStartedWith) {
-    RenderCore gpu;
-    ASSERT_TRUE(gpu.Init([] { return std::unique_ptr<RenderBackend>(RenderBackendGL::Create()); }, 512));
-    EXPECT_EQ(gpu.GetRenderBackend()->GetBackendType(), kBackendTypeGPU);
-    gpu.SuspendGraphics();
-    EXPECT_EQ(gpu.GetRenderBackend()->GetBackendType(), kBackendTypeNull);
-    ASSERT_TRUE(gpu.ResumeGraphics());
-    EXPECT_EQ(gpu.GetRenderBackend()->GetBackendType(), kBackendTypeGPU);
-    EXPECT_TRUE(gpu.GetRenderImageCache()->FindImage("_gray")->IsTextureValid());
-    gpu.Shutdown();
-
-    // A headless start never turns into a GPU backend.
-    RenderCore headless;
-    ASSERT_TRUE(headless.InitHeadless(512));
-    headless.SuspendGraphics();
-    ASSERT_TRUE(headless.ResumeGraphics());
-    EXPECT_EQ(headless.GetRenderBackend()->GetBackendType(), kBackendTypeNull);
 }
 
 }  // namespace

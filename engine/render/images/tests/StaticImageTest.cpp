@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "engine/render/RenderCore.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/images/ImageResourceManager.h"
-#include "engine/render/images/tests/RenderTestSupport.h"
+#include "engine/render/testing/RenderTestSupport.h"
 #include "foundation/testing/TempDir.h"
 
 namespace lorimo::render {
@@ -113,17 +113,18 @@ TEST(StaticImage, LoadedFromFiles) {
 
 TEST(StaticImage, UnmanagedFileImagesComeBackAtResume) {
     lorimo::test::TempDir dir;
-    RenderCore core;
-    ASSERT_TRUE(core.InitHeadless(512));
-    ImageResourceManager& manager = *core.GetImageResourceManager();
+    RenderSystem core;
+    ASSERT_TRUE(core.InitHeadless(nullptr));
+    ImageResourceManager& manager = *core.GetImageResources();
     UniqueImageResource image = manager.LoadStaticImage(test::WritePng(dir / "r.png", 3, 3, Rgba(1, 1, 1, 255)), false, false);
     ASSERT_NE(image, nullptr);
     core.SuspendGraphics();
     EXPECT_EQ(Static(image)->GetSize(), (TSize<int>{1, 1}));
-    ASSERT_TRUE(core.ResumeGraphics());
+    core.ResumeGraphics();
     EXPECT_EQ(Static(image)->GetSize(), (TSize<int>{3, 3}));
     EXPECT_NE(Static(image)->GetTexture(), nullptr);
     image.reset();
+    core.Shutdown();
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include "engine/render/images/ImageStreamer.h"
 #include "engine/render/images/ImageResourceManager.h"
-#include "engine/render/images/tests/RenderTestSupport.h"
+#include "engine/render/testing/RenderTestSupport.h"
 #include "engine/runtime/EngineScheduler.h"
 #include "engine/runtime/JobSystem.h"
 #include "foundation/testing/LogCapture.h"

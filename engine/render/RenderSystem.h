@@ -1,0 +1,258 @@
+#pragma once
+// The renderer's one process-wide object. It owns the backend (a GPU backend made by the
+// installed factory, or the null backend when headless) and every renderer-wide service: the
+// render image cache and image streamer, the pipeline table, the sampler table, the buffer
+// manager and the built-in meshes, the image resource manager, the UI model manager, the work
+// queue, the capture queue and the registry of render contexts. It brackets every frame, estimates
+// the video-memory budget the caches share, and drops and rebuilds all GPU state around a
+// suspension. Main thread only.
+//
+// While initialised it is the installed render services (RenderServices.h), so drawing code
+// reaches the backend, the pipelines, the samplers and the buffer manager through them.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/BufferManager.h"
+#include "engine/render/RenderContext.h"
+#include "engine/render/RenderPipelines.h"
+#include "engine/render/RenderServices.h"
+#include "engine/render/RenderWorkQueue.h"
+#include "engine/render/backend/RenderBackend.h"
+#include "engine/runtime/RenderServices.h"
+
+namespace lorimo {
+class JobQueue;
+}
+
+namespace lorimo::render {
+
+class Image;
+class ImageResourceManager;
+class ImageStreamer;
+class RenderCaptureQueue;
+class RenderCommandList;
+class RenderImageCache;
+struct CaptureTask;
+
+// Filled from the engine configuration at every Init; a value read once stays for the process.
+struct RendererConfig {
+    int32_t swapInterval = -1;
+    int32_t videoMemorySize = 0;  // MB; 0: use the estimate
+    bool eglRecordable = false;
+    int32_t animImageBufferLeadTime = 100;
+    bool forceCompressedMipmaps = false;
+};
+RendererConfig& GetRendererConfig();
+
+// Switches fixed at construction.
+struct RenderSettings {
+    bool tintImageLevels = false;
+    bool forceImageLevel = false;
+    int32_t forcedImageLevel = 0;
+    int32_t maxBlurBoxWidth = 20;
+    bool disableShadowGeneration = false;
+    int32_t shadowsPerFrame = 4;
+};
+
+// Per-frame counters for display, reset by BeginFrame.
+struct FrameStatistics {
+    int32_t imageTilesDrawn = 0;
+    int32_t uiModelsDrawn = 0;
+    int32_t contextsSubmitted = 0;
+};
+
+enum BuiltinMeshId : int32_t {
+    kMeshUnitQuad = 0,
+    kMeshFullScreenQuad = 1,
+    kMeshInstancedQuads = 2,
+    kMeshTexturedUnitQuad = 3,
+    kMeshFrame = 4,
+    kMeshQuadFront = 5,
+    kMeshQuadBack = 6,
+    kMeshQuadBoth = 7,
+};
+inline constexpr int kBuiltinMeshCount = 8;
+
+struct BuiltinMesh {
+    BufferRegion* vertices = nullptr;
+    BufferRegion* indices = nullptr;
+    int32_t indexCount = 0;
+};
+
+// Box widths for n successive box filters approximating a Gaussian; `scale` is the factor by
+// which the source must be reduced before blurring.
+struct BlurKernel {
+    int32_t lowerWidth = 1;
+    int32_t upperWidth = 3;
+    int32_t lowerPasses = 0;
+    float scale = 1;
+};
+
+// The owner of a UI model list; models live until released or until the render system shuts down.
+class UIModelManager final : public lorimo::IModelManager {
+public:
+    UIModel* CreateUIModel() override;
+    void ReleaseModel(UIModel* model) override;
+    void ReleaseAll() { models_.clear(); }
+    size_t GetModelCount() const { return models_.size(); }
+    void SetDefaultTexture(void* texture) { defaultTexture_ = texture; }
+
+private:
+    std::vector<std::unique_ptr<UIModel>> models_;
+    void* defaultTexture_ = nullptr;
+};
+
+class RenderSystem final : public lorimo::IRenderSystem, public IRenderServices {
+public:
+    using BackendFactory = std::function<std::unique_ptr<RenderBackend>()>;
+    using Clock = double (*)();
+
+    // The process-wide factory of GPU backends (installed by the GPU backend's library).
+    static void SetGPUBackendFactory(BackendFactory factory);
+
+    // Inert until Init; `clock` (monotonic milliseconds) times frames and budgets.
+    explicit RenderSystem(Clock clock = nullptr);
+    // Aborts the process when still initialised.
+    ~RenderSystem();
+    RenderSystem(const RenderSystem&) = delete;
+    RenderSystem& operator=(const RenderSystem&) = delete;
+
+    // This instance's GPU backend factory instead of the process-wide one.
+    void SetBackendFactory(BackendFactory factory) { factory_ = std::move(factory); }
+
+    // lorimo::IRenderSystem
+    bool Init(void* fontManager) override;
+    bool InitHeadless(void* fontManager) override;
+    void Shutdown() override;
+    void SuspendGraphics() override;
+    void ResumeGraphics() override;
+    IRenderContext* CreateRenderContext(platform::Window* window, int32_t width, int32_t height,
+                                        const RenderContextSettings& settings) override;
+    void DestroyRenderContext(lorimo::IRenderContext* context) override;
+    void BeginFrame() override;
+    void RunCaptureTasks() override { ProcessCaptures(); }
+    void EndFrame() override;
+    double GetLastFrameDuration() override { return lastFrameDuration_; }
+    lorimo::IModelManager* GetModelManager() override { return &uiModels_; }
+    lorimo::IImageResourceManager* GetImageResourceManager() override;
+
+    // Offscreen contexts.
+    IRenderContext* CreateRenderContext(TSize<int> size, const RenderContextSettings& settings);
+    IRenderContext* CreateRenderContext(const std::string& name, TSize<int> size, bool flag);
+
+    // Captures: ids from 1; ProcessCaptures advances the queue once a frame.
+    int32_t AddCaptureTask(CaptureTask task);
+    void CancelCaptureTask(int32_t id);
+    void ProcessCaptures();
+
+    // IRenderServices
+    RenderBackend* GetRenderBackend() override { return backend_.get(); }
+    int32_t GetFrameNumber() override { return frameNumber_; }
+    double GetFrameStartTimeMs() override { return frameStartTime_; }
+    RenderImageCache* GetRenderImageCache() override { return imageCache_.get(); }
+    ImageStreamer* GetStreamingImageLoader() override { return streamer_.get(); }
+    BufferManager* GetBufferManager() override { return &bufferManager_; }
+    RenderPipelineState* GetRenderPipeline(int32_t id) override { return render::GetRenderPipeline(pipelines_, id); }
+    SamplerState* GetSampler(int32_t clamp, int32_t linear) override;
+    RenderSystem* GetRenderSystem() override { return this; }
+
+    bool IsInitialized() const { return initialized_; }
+    bool IsHeadless() const { return headless_; }
+    bool IsSuspended() const { return suspended_; }
+    int64_t GetVideoMemoryMB() const { return videoMemoryMB_; }
+    bool IsVideoMemoryEstimated() const { return videoMemoryEstimated_; }
+    int64_t GetImageCacheBudget() const { return imageCacheBudget_; }
+    int64_t GetMeshBudget() const { return meshBudget_; }
+    ImageResourceManager* GetImageResources() { return resources_.get(); }
+    UIModelManager& GetUIModels() { return uiModels_; }
+    RenderWorkQueue& GetWorkQueue() { return workQueue_; }
+    RenderCaptureQueue* GetCaptureQueue() { return captures_.get(); }
+    const std::vector<std::unique_ptr<RenderContext>>& GetContexts() const { return contexts_; }
+    const FrameStatistics* GetFrameStatistics() const { return &frameStatistics_; }
+    const RenderSettings& GetSettings() const { return settings_; }
+    void* GetFontManager() const { return fontManager_; }
+    JobQueue* GetResourceLoadingQueue() const { return loadingQueue_; }
+    JobQueue* GetResourcePreparationQueue() const { return preparationQueue_; }
+    const BuiltinMesh& GetBuiltinMesh(int32_t id) const { return builtinMeshes_[size_t(id)]; }
+    // The 1 x 1 white image UI batches without an image sample.
+    Image* GetWhiteImage() const { return white_; }
+
+    // Runs the context's recorded commands on its framebuffer when there are any.
+    void Submit(RenderContext& context);
+
+    // ---- drawing services: they only append commands ----
+    // A clear of every attachment to transparent black: the list's first clear, else a command.
+    static void ClearToDefault(RenderCommandList& list);
+    static void ClearList(RenderCommandList& list, const float color[4], uint8_t flags);
+    // Fragment block first, then the vertex block.
+    void SetUniforms(RenderCommandList& list, const void* vertex, int32_t vertexSize, const void* fragment,
+                     int32_t fragmentSize);
+    void SetSolidColourPipeline(RenderCommandList& list, const float transform[16], const float color[4],
+                                const PipelineSettings& state);
+    void DrawColouredQuad(RenderCommandList& list, const float transform[16], const float color[4],
+                          const PipelineSettings& state);
+    void DrawUnitQuad(RenderCommandList& list);
+    void SetPipelineByIndex(RenderCommandList& list, int32_t id, const PipelineSettings& state);
+    void DrawTexturedQuad(RenderCommandList& list, int32_t id, GPUTexture* texture, const PipelineSettings& state);
+    void DrawFullScreenQuad(RenderCommandList& list, int32_t id, const PipelineSettings& state);
+    void DrawMesh(RenderCommandList& list, PrimitiveType primitive, int32_t mesh, int32_t indexCount,
+                  int32_t baseVertex, int32_t firstIndex);
+    // Appends the UI model's draws: pipeline "Texture2D color", the model's lists copied into
+    // per-frame buffers, one draw per batch with an image that has a texture.
+    void DrawUIModel(RenderCommandList& list, const UIModel& model, const float transform[16],
+                     const PipelineSettings& state, const Cxform& cxform, bool useClipRects);
+    static BlurKernel ComputeBlurKernel(int32_t passes, float sigma, int32_t maxBoxWidth = 20);
+    // A separable box blur of the rectangle (pixels of A) that ends in A; B is scratch space.
+    void BlurBetweenContexts(RenderContext& a, RenderContext& b, int32_t x, int32_t y, int32_t width, int32_t height,
+                             int32_t lowerPasses, int32_t passes, int32_t lowerWidth, int32_t upperWidth);
+
+private:
+    bool Start(void* fontManager, bool headless);
+    void EstimateVideoMemory();
+    void SetBudgets();
+    bool CreateDefaultBuffers();
+    void ReleaseBuiltinMeshes();
+    std::unique_ptr<RenderBackend> MakeGPUBackend();
+    void ReadConfig();
+
+    Clock clock_;
+    BackendFactory factory_;
+    bool initialized_ = false;
+    bool headless_ = false;
+    bool suspended_ = false;
+    int64_t videoMemoryMB_ = 0;
+    bool videoMemoryEstimated_ = false;
+    int64_t imageCacheBudget_ = 0;
+    int64_t meshBudget_ = 0;
+    JobQueue* loadingQueue_ = nullptr;
+    JobQueue* preparationQueue_ = nullptr;
+    std::unique_ptr<RenderBackend> backend_;
+    std::unique_ptr<RenderImageCache> imageCache_;
+    std::unique_ptr<ImageStreamer> streamer_;
+    PipelineTable pipelines_;
+    BufferManager bufferManager_;
+    void* fontManager_ = nullptr;
+    std::unique_ptr<ImageResourceManager> resources_;
+    UIModelManager uiModels_;
+    RenderWorkQueue workQueue_;
+    std::vector<std::unique_ptr<RenderContext>> contexts_;
+    FrameStatistics frameStatistics_;
+    double frameStartTime_ = 0;
+    int32_t frameNumber_ = 0;
+    std::array<std::unique_ptr<SamplerState>, 4> samplers_;
+    std::array<BuiltinMesh, kBuiltinMeshCount> builtinMeshes_;
+    RenderSettings settings_;
+    std::unique_ptr<RenderCaptureQueue> captures_;
+    double lastFrameDuration_ = 0;
+    Image* white_ = nullptr;
+};
+
+// The process-wide render system, constructed on first use.
+RenderSystem& GetRenderSystem();
+
+}  // namespace lorimo::render

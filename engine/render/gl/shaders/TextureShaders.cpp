@@ -1,0 +1,329 @@
+// Fragment programs that sample images: plain, colour-transformed, alpha-only, UI, box-filtered,
+// rounded, paletted, masked, segmented, chroma-keyed, the double-stroke frame and VIG frames.
+
+#include <string>
+
+#include "engine/render/gl/GLShaderLibrary.h"
+#include "engine/render/gl/shaders/Shaders.h"
+
+namespace lorimo::render {
+namespace {
+
+constexpr const char* kVersion = "#version 330 core\n";
+
+// The colour transform on premultiplied colour.
+constexpr const char* kCxformFunction = R"(
+vec4 ApplyCxform(vec4 c, vec4 multiply, vec4 add) {
+    vec4 straight = c.a > 0.0 ? vec4(c.rgb / c.a, c.a) : vec4(0.0);
+    straight = clamp(straight * multiply + add, 0.0, 1.0);
+    return vec4(straight.rgb * straight.a, straight.a);
+}
+)";
+
+// Pixel position from the top-left corner of the target, whatever way up the target is stored.
+constexpr const char* kPixelFunction = R"(
+uniform float lorimo_flipY;
+uniform vec2 lorimo_targetSize;
+vec2 PixelFromTop() {
+    vec2 p = gl_FragCoord.xy;
+    if (lorimo_flipY > 0.0) p.y = lorimo_targetSize.y - p.y;
+    return p;
+}
+)";
+
+constexpr const char* kTexture = R"(
+uniform sampler2D u_texture0;
+in vec2 v_texcoord;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(u_texture0, v_texcoord);
+}
+)";
+
+constexpr const char* kTextureCxform = R"(
+layout(std140) uniform FragmentUniforms {
+    vec4 u_multiply;
+    vec4 u_add;
+};
+uniform sampler2D u_texture0;
+in vec2 v_texcoord;
+out vec4 fragColor;
+void main() {
+    fragColor = ApplyCxform(texture(u_texture0, v_texcoord), u_multiply, u_add);
+}
+)";
+
+// Colour transform, then saturation (x), brightness (y) and contrast (z) of `u_effects`.
+constexpr const char* kTextureCxformEffects = R"(
+layout(std140) uniform FragmentUniforms {
+    vec4 u_multiply;
+    vec4 u_add;
+    vec4 u_effects;
+};
+uniform sampler2D u_texture0;
+in vec2 v_texcoord;
+out vec4 fragColor;
+void main() {
+    vec4 c = ApplyCxform(texture(u_texture0, v_texcoord), u_multiply, u_add);
+    vec3 rgb = c.a > 0.0 ? c.rgb / c.a : vec3(0.0);
+    float grey = dot(rgb, vec3(0.2126, 0.7152, 0.0722));
+    rgb = mix(vec3(grey), rgb, u_effects.x);
+    rgb = (rgb - 0.5) * u_effects.z + 0.5 + u_effects.y;
+    rgb = clamp(rgb, 0.0, 1.0);
+    fragColor = vec4(rgb * c.a, c.a);
+}
+)";
+
+// An alpha-only texture (red channel) as white coverage.
+constexpr const char* kTextureCxformAlpha = R"(
+layout(std140) uniform FragmentUniforms {
+    vec4 u_multiply;
+    vec4 u_add;
+};
+uniform sampler2D u_texture0;
+in vec2 v_texcoord;
+out vec4 fragColor;
+void main() {
+    float a = texture(u_texture0, v_texcoord).r;
+    fragColor = ApplyCxform(vec4(a), u_multiply, u_add);
+}
+)";
+
+// UI batches: straight texture times straight vertex colour, premultiplied, then transformed.
+constexpr const char* kTextureColor = R"(
+layout(std140) uniform FragmentUniforms {
+    vec4 u_multiply;
+    vec4 u_add;
+};
+uniform sampler2D u_texture0;
+in vec2 v_texcoord;
+in vec4 v_color;
+out vec4 fragColor;
+void main() {
+    vec4 c = texture(u_texture0, v_texcoord) * v_color;
+    fragColor = ApplyCxform(vec4(c.rgb * c.a, c.a), u_multiply, u_add);
+}
+)";
+
+constexpr const char* kTextureBoxFilter = R"(
+layout(std140) uniform FragmentUniforms {
+    ivec2 u_taps;
+    vec2 u_start;
+    vec2 u_step;
+    float u_weight;
+    vec4 u_multiply;
+    vec4 u_add;
+};
+uniform sampler2D u_texture0;
+in vec2 v_texcoord;
+out vec4 fragColor;
+void main() {
+    vec4 sum = vec4(0.0);
+    for (int y = 0; y < u_taps.y; ++y)
+        for (int x = 0; x < u_taps.x; ++x)
+            sum += texture(u_texture0, v_texcoord + u_start + vec2(float(x), float(y)) * u_step);
+    fragColor = ApplyCxform(sum * u_weight, u_multiply, u_add);
+}
+)";
+
+// Coverage of a rounded rectangle given in target pixels, one pixel of smoothing at its edge.
+constexpr const char* kRoundRectImage = R"(
+layout(std140) uniform FragmentUniforms {
+    vec2 u_center;
+    vec2 u_xAxis;
+    vec2 u_yAxis;
+    vec2 u_halfSize;
+    float u_radius;
+    vec4 u_multiply;
+    vec4 u_add;
+};
+uniform sampler2D u_texture0;
+in vec2 v_texcoord;
+out vec4 fragColor;
+void main() {
+    vec2 d = PixelFromTop() - u_center;
+    vec2 q = abs(vec2(dot(d, u_xAxis), dot(d, u_yAxis))) - u_halfSize;
+    float distance = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - u_radius;
+    float coverage = clamp(0.5 - distance, 0.0, 1.0);
+    fragColor = ApplyCxform(texture(u_texture0, v_texcoord), u_multiply, u_add) * coverage;
+}
+)";
+
+// Indices in the red channel of texture 0, a 256 x 1 palette of premultiplied colours in texture 1.
+constexpr const char* kPalettedImage = R"(
+uniform sampler2D u_texture0;
+uniform sampler2D u_texture1;
+in vec2 v_texcoord;
+out vec4 fragColor;
+void main() {
+    float index = texture(u_texture0, v_texcoord).r * 255.0;
+    fragColor = texture(u_texture1, vec2((index + 0.5) / 256.0, 0.5));
+}
+)";
+
+// Keeps the vertex colour where the texture's alpha reaches one half.
+constexpr const char* kAlphaCutout = R"(
+uniform sampler2D u_texture0;
+in vec2 v_texcoord;
+in vec4 v_color;
+out vec4 fragColor;
+void main() {
+    if (texture(u_texture0, v_texcoord).a < 0.5) discard;
+    fragColor = vec4(v_color.rgb * v_color.a, v_color.a);
+}
+)";
+
+// The vertex colour with the texture's red channel as coverage (glyph atlases).
+constexpr const char* kAlphaMask = R"(
+uniform sampler2D u_texture0;
+in vec2 v_texcoord;
+in vec4 v_color;
+out vec4 fragColor;
+void main() {
+    float coverage = texture(u_texture0, v_texcoord).r * v_color.a;
+    fragColor = vec4(v_color.rgb * coverage, coverage);
+}
+)";
+
+// The image where the mask (texture 1, red) mapped by scale and offset covers it.
+constexpr const char* kSegmentedForeground = R"(
+layout(std140) uniform FragmentUniforms {
+    vec4 u_mask;
+};
+uniform sampler2D u_texture0;
+uniform sampler2D u_texture1;
+in vec2 v_texcoord;
+out vec4 fragColor;
+void main() {
+    float coverage = clamp(texture(u_texture1, v_texcoord).r * u_mask.x + u_mask.y, 0.0, 1.0);
+    fragColor = texture(u_texture0, v_texcoord) * coverage;
+}
+)";
+
+// Removes colours near the key's chroma (Oklab a, b), averaged over a small neighbourhood, and
+// takes the key's tint out of what stays (spill).
+constexpr const char* kChromaKeyImage = R"(
+layout(std140) uniform FragmentUniforms {
+    vec4 u_key;
+    vec2 u_radiusStep;
+    float u_spill;
+    float u_dampening;
+};
+uniform sampler2D u_texture0;
+in vec2 v_texcoord;
+out vec4 fragColor;
+vec3 ToOklab(vec3 c) {
+    vec3 lms = mat3(0.4122214708, 0.2119034982, 0.0883024619,
+                    0.5363325363, 0.6806995451, 0.2817188376,
+                    0.0514459929, 0.1073969566, 0.6299787005) * c;
+    lms = pow(max(lms, vec3(0.0)), vec3(1.0 / 3.0));
+    return mat3(0.2104542553, 1.9779984951, 0.0259040371,
+                0.7936177850, -2.4285922050, 0.7827717662,
+                -0.0040720468, 0.4505937099, -0.8086757660) * lms;
+}
+float Distance(vec2 uv) {
+    vec4 c = texture(u_texture0, uv);
+    vec3 rgb = c.a > 0.0 ? c.rgb / c.a : vec3(0.0);
+    return distance(ToOklab(rgb).yz, u_key.yz);
+}
+void main() {
+    vec4 c = texture(u_texture0, v_texcoord);
+    float d = Distance(v_texcoord);
+    d += Distance(v_texcoord + vec2(u_radiusStep.x, 0.0)) + Distance(v_texcoord - vec2(u_radiusStep.x, 0.0));
+    d += Distance(v_texcoord + vec2(0.0, u_radiusStep.y)) + Distance(v_texcoord - vec2(0.0, u_radiusStep.y));
+    d /= 5.0;
+    float alpha = smoothstep(0.02, 0.02 + max(u_dampening, 0.001) + 0.1, d);
+    vec3 rgb = c.a > 0.0 ? c.rgb / c.a : vec3(0.0);
+    float grey = dot(rgb, vec3(0.2126, 0.7152, 0.0722));
+    rgb = mix(rgb, vec3(grey), clamp(u_spill * (1.0 - alpha), 0.0, 1.0));
+    float a = c.a * alpha;
+    fragColor = vec4(rgb * a, a);
+}
+)";
+
+// A rounded-rectangle frame of two strokes in target pixels: the inner colour inside, the outer
+// one outside the rectangle's edge.
+constexpr const char* kDoubleStrokeRoundRect = R"(
+layout(std140) uniform FragmentUniforms {
+    vec2 u_center;
+    vec2 u_halfSize;
+    float u_radius;
+    float u_innerWidth;
+    float u_outerWidth;
+    vec4 u_innerColor;
+    vec4 u_outerColor;
+};
+in vec2 v_local;
+out vec4 fragColor;
+void main() {
+    vec2 q = abs(PixelFromTop() - u_center) - u_halfSize;
+    float distance = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - u_radius;
+    float inner = clamp(0.5 - distance, 0.0, 1.0) * clamp(distance + u_innerWidth + 0.5, 0.0, 1.0);
+    float outer = clamp(distance + 0.5, 0.0, 1.0) * clamp(u_outerWidth - distance + 0.5, 0.0, 1.0);
+    fragColor = u_innerColor * inner + u_outerColor * outer;
+}
+)";
+
+// A frame of an animated VIG image: the key frame (texture 0) with the changed pixels of the
+// current frame (texture 1) over it.
+constexpr const char* kVIGFrameVertex = R"(#version 330 core
+layout(std140) uniform VertexUniforms {
+    mat4 u_transform;
+    vec4 u_texColumn0;
+    vec4 u_texColumn1;
+    vec4 u_texTranslation;
+};
+uniform float lorimo_flipY;
+layout(location = 0) in vec2 a_position;
+layout(location = 1) in vec2 a_texcoord;
+out vec2 v_texcoord;
+void main() {
+    v_texcoord = vec2(dot(a_texcoord, u_texColumn0.xy), dot(a_texcoord, u_texColumn1.xy)) + u_texTranslation.xy;
+    gl_Position = u_transform * vec4(a_position, 0.0, 1.0);
+    gl_Position.y *= lorimo_flipY;
+}
+)";
+
+constexpr const char* kVIGFrame = R"(
+uniform sampler2D u_texture0;
+uniform sampler2D u_texture1;
+in vec2 v_texcoord;
+out vec4 fragColor;
+void main() {
+    vec4 key = texture(u_texture0, v_texcoord);
+    vec4 delta = texture(u_texture1, v_texcoord);
+    fragColor = delta + key * (1.0 - delta.a);
+}
+)";
+
+std::string Fragment(const char* body, bool cxform, bool pixel = false) {
+    std::string text = kVersion;
+    if (pixel) text += kPixelFunction;
+    if (cxform) text += kCxformFunction;
+    return text + body;
+}
+
+}  // namespace
+
+void AddTextureShaders(GLShaderLibrary& library) {
+    const auto add = [&](const char* name, std::string text) {
+        library.Add(name, ShaderStage::Fragment, std::move(text));
+    };
+    add("texture_frag_main", Fragment(kTexture, false));
+    add("texture_cxform_frag_main", Fragment(kTextureCxform, true));
+    add("texture_cxform_effects_frag_main", Fragment(kTextureCxformEffects, true));
+    add("texture_cxform_alpha_frag_main", Fragment(kTextureCxformAlpha, true));
+    add("texture_color_frag_main", Fragment(kTextureColor, true));
+    add("texture_box_filter_frag_main", Fragment(kTextureBoxFilter, true));
+    add("round_rect_image_frag_main", Fragment(kRoundRectImage, true, true));
+    add("paletted_image_frag_main", Fragment(kPalettedImage, false));
+    add("alpha_cutout_frag_main", Fragment(kAlphaCutout, false));
+    add("alpha_mask_frag_main", Fragment(kAlphaMask, false));
+    add("segmented_foreground_frag_main", Fragment(kSegmentedForeground, false));
+    add("chroma_key_image_frag_main", Fragment(kChromaKeyImage, false));
+    add("double_stroke_round_rect_frag_main", Fragment(kDoubleStrokeRoundRect, false, true));
+    add("vig_frame_frag_main", Fragment(kVIGFrame, false));
+    library.Add("vig_frame_vert_main", ShaderStage::Vertex, kVIGFrameVertex);
+}
+
+}  // namespace lorimo::render
