@@ -86,6 +86,9 @@ bool loadContentFromNib(QWidget* receiver, const QString& keyPath) {
     }
     QWidget* content = (*it)(receiver, keyPath);
     if (!content) return true;
+    // The layout (the content's constraints) moves over first and takes the widgets it manages along;
+    // the other children follow in their order.
+    if (QLayout* layout = content->layout(); layout && !receiver->layout()) receiver->setLayout(layout);
     const auto children = content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     for (QWidget* child : children) {
         const QRect geometry = child->geometry();
@@ -94,8 +97,6 @@ bool loadContentFromNib(QWidget* receiver, const QString& keyPath) {
         child->setGeometry(geometry);
         child->setVisible(!hidden);
     }
-    // The layout (the content's constraints) moves over whole, now binding the moved children.
-    if (QLayout* layout = content->layout(); layout && !receiver->layout()) receiver->setLayout(layout);
     delete content;
     return true;
 }
