@@ -25,6 +25,8 @@ PACKAGES=(
   libimgui-dev
   # text: FreeType and HarfBuzz, the default and test fonts, fontTools for the generated test fonts
   libfreetype-dev libharfbuzz-dev fonts-croscore fonts-dejavu-core python3-fonttools
+  # camera capture and sound
+  libv4l-dev libpulse-dev
 )
 
 missing=()

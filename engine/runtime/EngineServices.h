@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/runtime/AudioGraph.h"
+
 namespace lorimo {
 
 namespace platform {
@@ -80,20 +82,4 @@ public:
 void SetVideoPlaybackBackendFactory(std::function<std::unique_ptr<IVideoPlaybackBackend>()> factory);
 std::unique_ptr<IVideoPlaybackBackend> CreateInstalledVideoPlaybackBackend();
 
-namespace platform {
-
-class AudioGraph {
-public:
-    virtual bool Init() = 0;
-    virtual void Shutdown() = 0;
-
-protected:
-    ~AudioGraph() = default;
-};
-
-// The process-wide audio graph (created on first use by its provider).
-void SetAudioGraphProvider(std::function<AudioGraph*()> provider);
-AudioGraph* GetInstalledAudioGraph();
-
-}  // namespace platform
 }  // namespace lorimo

@@ -1,0 +1,236 @@
+#include "engine/platform/linux/audio/PulseAudio.h"
+
+#include <pulse/pulseaudio.h>
+
+#include "foundation/Log.h"
+
+namespace lorimo::platform {
+namespace {
+
+constexpr const char* kClientName = "Lorimo Video";
+
+void SignalLoop(pa_threaded_mainloop* loop) { pa_threaded_mainloop_signal(loop, 0); }
+
+}  // namespace
+
+PulseConnection::~PulseConnection() { Disconnect(); }
+
+bool PulseConnection::Connect(const char* threadName, std::string& error) {
+    Disconnect();
+    loop_ = pa_threaded_mainloop_new();
+    if (!loop_) {
+        error = "cannot create the sound server connection";
+        return false;
+    }
+    pa_threaded_mainloop_set_name(loop_, threadName);
+    context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), kClientName);
+    if (!context_) {
+        error = "cannot create the sound server connection";
+        Disconnect();
+        return false;
+    }
+    pa_context_set_state_callback(
+        context_, [](pa_context*, void* loop) { SignalLoop(static_cast<pa_threaded_mainloop*>(loop)); }, loop_);
+    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
+        pa_threaded_mainloop_start(loop_) < 0) {
+        error = LastError();
+        Disconnect();
+        return false;
+    }
+    pa_threaded_mainloop_lock(loop_);
+    bool inTime = Wait([&] { return !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)) ||
+                                    pa_context_get_state(context_) == PA_CONTEXT_READY; });
+    bool ready = pa_context_get_state(context_) == PA_CONTEXT_READY;
+    if (!ready) error = inTime ? LastError() : "the sound server does not answer";
+    pa_threaded_mainloop_unlock(loop_);
+    if (!ready) Disconnect();
+    return ready;
+}
+
+void PulseConnection::Disconnect() {
+    if (loop_) pa_threaded_mainloop_stop(loop_);
+    if (context_) {
+        pa_context_set_state_callback(context_, nullptr, nullptr);
+        pa_context_disconnect(context_);
+        pa_context_unref(context_);
+        context_ = nullptr;
+    }
+    if (loop_) {
+        pa_threaded_mainloop_free(loop_);
+        loop_ = nullptr;
+    }
+}
+
+std::string PulseConnection::LastError() const {
+    return pa_strerror(context_ ? pa_context_errno(context_) : PA_ERR_CONNECTIONREFUSED);
+}
+
+void PulseConnection::BeginWait() {
+    timedOut_ = false;
+    auto expire = [](pa_mainloop_api*, pa_time_event*, const timeval*, void* self) {
+        auto* connection = static_cast<PulseConnection*>(self);
+        connection->timedOut_ = true;
+        SignalLoop(connection->loop_);
+    };
+    timer_ = pa_context_rttime_new(context_, pa_rtclock_now() + pa_usec_t(kTimeoutMs) * 1000, expire, this);
+}
+
+void PulseConnection::WaitOnce() { pa_threaded_mainloop_wait(loop_); }
+
+void PulseConnection::EndWait() {
+    if (timer_) pa_threaded_mainloop_get_api(loop_)->time_free(static_cast<pa_time_event*>(timer_));
+    timer_ = nullptr;
+}
+
+// ---- capture ----
+
+PulseAudioCaptureDelegate::~PulseAudioCaptureDelegate() { StopCapture(); }
+
+bool PulseAudioCaptureDelegate::StartCapture(const std::string& deviceId) {
+    StopCapture();
+    std::string error;
+    if (!connection_.Connect("LOVAudioInputQ", error)) {
+        LogFormat(LOG_ERROR, "Failed to init capture device: \"%s\"", error.c_str());
+        return false;
+    }
+    pa_threaded_mainloop* loop = connection_.Loop();
+    pa_context* context = connection_.Context();
+    pa_threaded_mainloop_lock(loop);
+
+    // A device that the server does not know is no device: nothing to report.
+    struct Lookup {
+        pa_threaded_mainloop* loop;
+        bool done = false, found = false;
+        std::string name;
+    } lookup{loop, false, false, {}};
+    auto onSource = [](pa_context*, const pa_source_info* info, int eol, void* data) {
+        auto* l = static_cast<Lookup*>(data);
+        if (eol) {
+            l->done = true;
+            SignalLoop(l->loop);
+        } else if (info) {
+            l->found = true;
+            l->name = info->description ? info->description : info->name;
+        }
+    };
+    pa_operation* op = deviceId.empty()
+                           ? pa_context_get_source_info_by_name(context, "@DEFAULT_SOURCE@", onSource, &lookup)
+                           : pa_context_get_source_info_by_name(context, deviceId.c_str(), onSource, &lookup);
+    if (op) {
+        connection_.Wait([&] { return lookup.done; });
+        pa_operation_unref(op);
+    }
+    if (!lookup.found) {
+        pa_threaded_mainloop_unlock(loop);
+        connection_.Disconnect();
+        return false;
+    }
+
+    pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, uint32_t(format_.sampleRate), uint8_t(format_.numChannels)};
+    stream_ = pa_stream_new(context, "Microphone", &spec, nullptr);
+    bool ready = false;
+    if (stream_) {
+        pa_stream_set_state_callback(
+            stream_, [](pa_stream*, void* l) { SignalLoop(static_cast<pa_threaded_mainloop*>(l)); }, loop);
+        pa_stream_set_read_callback(stream_, &OnRead, this);
+        // Small fragments: the mixer takes 50 ms a period and should find them there in time.
+        pa_buffer_attr attr{};
+        attr.maxlength = uint32_t(-1);
+        attr.fragsize = uint32_t(format_.sampleRate / 100 * format_.numChannels * sizeof(float));
+        if (pa_stream_connect_record(stream_, deviceId.empty() ? nullptr : deviceId.c_str(), &attr,
+                                     PA_STREAM_ADJUST_LATENCY) == 0) {
+            connection_.Wait([&] { return !PA_STREAM_IS_GOOD(pa_stream_get_state(stream_)) ||
+                                          pa_stream_get_state(stream_) == PA_STREAM_READY; });
+            ready = pa_stream_get_state(stream_) == PA_STREAM_READY;
+        }
+    }
+    if (!ready) {
+        std::string reason = connection_.LastError();
+        if (stream_) {
+            pa_stream_set_state_callback(stream_, nullptr, nullptr);
+            pa_stream_set_read_callback(stream_, nullptr, nullptr);
+            pa_stream_unref(stream_);
+            stream_ = nullptr;
+        }
+        pa_threaded_mainloop_unlock(loop);
+        connection_.Disconnect();
+        LogFormat(LOG_ERROR, "Failed to init capture device: \"%s\"", reason.c_str());
+        return false;
+    }
+    pa_threaded_mainloop_unlock(loop);
+    LogFormat(LOG_INFO, "Audio capture device selected: %s", lookup.name.c_str());
+    isCaptureOn_ = true;
+    return true;
+}
+
+void PulseAudioCaptureDelegate::StopCapture() {
+    if (stream_) {
+        pa_threaded_mainloop_lock(connection_.Loop());
+        pa_stream_set_state_callback(stream_, nullptr, nullptr);
+        pa_stream_set_read_callback(stream_, nullptr, nullptr);
+        pa_stream_disconnect(stream_);
+        pa_stream_unref(stream_);
+        stream_ = nullptr;
+        pa_threaded_mainloop_unlock(connection_.Loop());
+    }
+    connection_.Disconnect();
+    isCaptureOn_ = false;
+}
+
+void PulseAudioCaptureDelegate::OnRead(pa_stream* stream, size_t, void* data) {
+    auto* self = static_cast<PulseAudioCaptureDelegate*>(data);
+    const void* bytes = nullptr;
+    size_t length = 0;
+    while (pa_stream_readable_size(stream) > 0) {
+        if (pa_stream_peek(stream, &bytes, &length) < 0 || length == 0) return;
+        // A hole (no bytes) is dropped like a buffer without a data block.
+        if (bytes) {
+            const size_t channels = size_t(self->format_.numChannels);
+            const size_t frames = length / (sizeof(float) * channels);
+            if (self->left_.size() < frames) {
+                self->left_.resize(frames);
+                self->right_.resize(frames);
+            }
+            const auto* in = static_cast<const float*>(bytes);
+            for (size_t i = 0; i < frames; ++i) {
+                self->left_[i] = in[i * channels];
+                self->right_[i] = in[i * channels + (channels > 1 ? 1 : 0)];
+            }
+            self->slot_.Push(self->left_.data(), self->right_.data(), frames);
+        }
+        pa_stream_drop(stream);
+    }
+}
+
+AudioInputDeviceList ListPulseInputDevices() {
+    AudioInputDeviceList devices;
+    PulseConnection connection;
+    std::string error;
+    if (!connection.Connect("lorimo-pa-list", error)) return devices;
+    struct List {
+        pa_threaded_mainloop* loop;
+        AudioInputDeviceList* devices;
+        bool done = false;
+    } list{connection.Loop(), &devices};
+    pa_threaded_mainloop_lock(connection.Loop());
+    pa_operation* op = pa_context_get_source_info_list(
+        connection.Context(),
+        [](pa_context*, const pa_source_info* info, int eol, void* data) {
+            auto* l = static_cast<List*>(data);
+            if (eol) {
+                l->done = true;
+                SignalLoop(l->loop);
+            } else if (info && info->monitor_of_sink == PA_INVALID_INDEX) {
+                l->devices->emplace_back(info->name, info->description ? info->description : info->name);
+            }
+        },
+        &list);
+    if (op) {
+        connection.Wait([&] { return list.done; });
+        pa_operation_unref(op);
+    }
+    pa_threaded_mainloop_unlock(connection.Loop());
+    return devices;
+}
+
+}  // namespace lorimo::platform
