@@ -230,10 +230,9 @@ void Reader::ReadBool(bool& place) {
 }
 
 void Reader::ReadInt(int32_t& place) {
-    if (!current_->isNumeric())
+    // A fraction or a value beyond 32 bits is not an int: documents name such values "expected int".
+    if (!current_->isInt())
         Fail(ErrorCode::InvalidObjectField, "{loc}: expected int");
-    else if (!current_->isInt())
-        Fail(ErrorCode::InvalidObjectField, "{loc}: range error");
     else
         place = current_->asInt();
 }

@@ -159,8 +159,7 @@ void Writer::WriteValue(T& value) {
                 LocationScope scope(*this);
                 if (!BeginSumValue(TagOf<R>(), R::kSerialName, IsInVersionRange(Alt::since, kMaxVersion)))
                     return;
-                Fields fields{*this};
-                std::get<K + 1>(value.value).Serialize(fields);
+                WriteValue(std::get<K + 1>(value.value));
             };
             (writeAlternative.template operator()<I>(), ...);
         }(std::make_index_sequence<T::kCount>());

@@ -305,7 +305,9 @@ TEST(Serial, MalformedDocumentsReportCodeAndLocation) {
         {"int as text", Doc(2, v2, img + "," + ImageEntry("ref_4", R"("width":"1","height":2,"kind":"png","next":null)")),
          ErrorCode::InvalidObjectField, "{ref_4:ImageAsset}.width: expected int"},
         {"int out of range", Doc(2, v2, img + "," + ImageEntry("ref_4", R"("width":5000000000,"height":2,"kind":"png","next":null)")),
-         ErrorCode::InvalidObjectField, "{ref_4:ImageAsset}.width: range error"},
+         ErrorCode::InvalidObjectField, "{ref_4:ImageAsset}.width: expected int"},
+        {"int with a fraction", Doc(2, v2, img + "," + ImageEntry("ref_4", R"("width":1.5,"height":2,"kind":"png","next":null)")),
+         ErrorCode::InvalidObjectField, "{ref_4:ImageAsset}.width: expected int"},
         {"unknown enum name", Doc(2, v2, img + "," + ImageEntry("ref_4", R"("width":1,"height":2,"kind":"bmp","next":null)")),
          ErrorCode::InvalidEnumValue, "{ref_4:ImageAsset}.kind"},
         {"enum name outside its versions", Doc(1, RootFields(1), "," + ImageEntry("img", R"("width":1,"height":2,"kind":"gif","next":null)")),
@@ -621,4 +623,59 @@ TEST(Serial, WriteFailuresLeaveTheOutputAsItWas) {
             line += std::string(": ") + c.detail;
         EXPECT_EQ(capture.Messages()[0], line);
     }
+}
+
+namespace fixture {
+// A named value stored as text, used as an alternative of a sum and as a plain field.
+struct Hex {
+    static constexpr const char* kSerialName = "Hex";
+    int value = 0;
+};
+inline bool SerialToText(const Hex& h, std::string& out) {
+    out = "x" + std::to_string(h.value);
+    return true;
+}
+inline bool SerialFromText(std::string_view text, Hex& h) {
+    if (text.size() < 2 || text[0] != 'x')
+        return false;
+    h.value = std::stoi(std::string(text.substr(1)));
+    return true;
+}
+struct HexRoot : sr::Referable<HexRoot> {
+    static constexpr const char* kSerialName = "HexRoot";
+    Hex plain;  // exists from version 2: registers "Hex" by name on its own
+    template <class V>
+    void Serialize(V& v) {
+        v.Field(plain, "plain", 2);
+    }
+};
+struct HexSumRoot : sr::Referable<HexSumRoot> {
+    static constexpr const char* kSerialName = "HexSumRoot";
+    sr::Sum<Hex, Circle> either;
+    template <class V>
+    void Serialize(V& v) {
+        v.Field(either, "either");
+    }
+};
+}  // namespace fixture
+
+TEST(Serial, NamedTextValuesAreRegisteredAndWrittenAsSumValues) {
+    for (int version : {1, 2}) {
+        sr::Schema schema(version);
+        ASSERT_TRUE(sr::BuildSchema<HexRoot>(schema));
+        EXPECT_EQ(schema.FindType("Hex") != nullptr, version == 2) << version;
+    }
+
+    sr::DocumentOf<HexSumRoot> doc("HexDoc", 1);
+    HexSumRoot* root = doc.CreateRoot();
+    root->either = Hex{12};
+    doc.version = 1;
+    Json::Value json;
+    ASSERT_EQ(doc.ToJson(json), ErrorCode::NoError);
+    EXPECT_EQ(Print(json["objects"][0]["fields"]["either"]), R"({"type":"Hex","value":"x12"})");
+
+    sr::DocumentOf<HexSumRoot> back("HexDoc", 1);
+    ASSERT_EQ(back.FromJson(json), ErrorCode::NoError);
+    ASSERT_NE(back.GetRoot()->either.Get<Hex>(), nullptr);
+    EXPECT_EQ(back.GetRoot()->either.Get<Hex>()->value, 12);
 }
