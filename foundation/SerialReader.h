@@ -250,7 +250,8 @@ void Reader::ReadValue(T& place) {
                 matched = true;
                 auto& record = place.value.template emplace<K + 1>();
                 LocationScope scope(*this);
-                current_ = current_->find("value", "value" + 5);
+                static constexpr char kValue[] = "value";
+                current_ = current_->find(kValue, kValue + sizeof kValue - 1);
                 ReadValue(record);
             };
             (tryAlternative.template operator()<I>(), ...);
