@@ -10,32 +10,19 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "engine/storage/model/StorageColor.h"
 #include "foundation/Serial.h"
 
 namespace lorimo::legacy::storage {
 
 // ---- Colours stored as text ----
 
-// Colour with alpha, stored as "#rrggbbaa".
-struct RGBAColor {
-    static constexpr const char* kSerialName = "RGBAColor";
-    uint8_t r = 0, g = 0, b = 0, a = 0;
-    bool operator==(const RGBAColor&) const = default;
-};
-bool SerialToText(const RGBAColor& color, std::string& text);
-bool SerialFromText(std::string_view text, RGBAColor& color);
-
-// Opaque colour, stored as "#rrggbb".
-struct RGBColor {
-    static constexpr const char* kSerialName = "RGBColor";
-    uint8_t r = 0, g = 0, b = 0;
-    bool operator==(const RGBColor&) const = default;
-};
-bool SerialToText(const RGBColor& color, std::string& text);
-bool SerialFromText(std::string_view text, RGBColor& color);
+// Colour with alpha, stored as "#rrggbbaa", and opaque colour, stored as "#rrggbb": the same
+// values and text forms as in the current model.
+using RGBAColor = nimbo::internal::storage::RGBAColor;
+using RGBColor = nimbo::internal::storage::RGBColor;
 
 // ---- Enumerations (stored as one of their names) ----
 
