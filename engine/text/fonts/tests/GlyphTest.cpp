@@ -212,5 +212,29 @@ TEST(OutlineGlyphTest, BitmapsAtAPixelSize) {
     EXPECT_FALSE(fonts.RenderGlyph(GlyphKey(FontId(), 1), b, 20.0f));
 }
 
+TEST(OutlineGlyphTest, BitmapStrikesOfAnotherKindGiveWayToTheOutline) {
+    // At 10 pixels per em the font holds "A" as a 1-bit image of 20 by 20 pixels in 3-byte rows;
+    // read as coverage it would be misread and read past its end.
+    FontManager fonts;
+    std::vector<uint8_t> bytes = test::TestFontBytes("bitmap_strike.ttf");
+    const FontId id = fonts.LoadFont(bytes);
+    FT_Face face = FontManager::GetFace(fonts.GetFont(id));
+    ASSERT_TRUE(FT_HAS_FIXED_SIZES(face));
+
+    GlyphBitmap b;
+    ASSERT_TRUE(fonts.RenderGlyph(GlyphKey(id, test::kSquareGlyph), b, 10.0f));
+    EXPECT_EQ(face->glyph->bitmap.pixel_mode, FT_PIXEL_MODE_GRAY);
+    // The outline's square: 1 to 5 pixels across, 0 to 7 up, fully covered.
+    EXPECT_EQ(b.left, 1.0f);
+    EXPECT_EQ(b.top, 7.0f);
+    ASSERT_EQ(b.columns, 4u);
+    ASSERT_EQ(b.rows, 7u);
+    for (uint32_t i = 0; i < b.columns * b.rows; ++i) EXPECT_EQ(b.pixels[i], 255) << i;
+
+    // Other sizes have no strike and render from the outline as usual.
+    ASSERT_TRUE(fonts.RenderGlyph(GlyphKey(id, test::kSquareGlyph), b, 20.0f));
+    EXPECT_EQ(b.columns, 8u);
+}
+
 }  // namespace
 }  // namespace lorimo

@@ -12,6 +12,8 @@ OS/2, 'kern' and GPOS tables they carry:
   zero_ascender.ttf   hhea ascender 0 with an OS/2 table whose flag is clear
   kern_only.ttf       a 'kern' table and no GPOS
   kern_gpos.ttf       a 'kern' table and a GPOS table
+  bitmap_strike.ttf   a 1-bit bitmap strike at 10 pixels per em for "A" (20 by 20 pixels, 3 bytes
+                      a row), besides its outline
 
 Usage: make_test_fonts.py --out DIR      write the fonts into DIR
        make_test_fonts.py --check DIR    exit 1 unless the fonts in DIR are what this script writes
@@ -51,7 +53,45 @@ def triangle():
     return pen.glyph()
 
 
-def build(name, ascent, descent, line_gap, os2=None, underline=(0, 0), kern=False, gpos=False):
+def line_metrics(direction):
+    values = dict(ascender=8, descender=-2, widthMax=20, caretSlopeNumerator=0, caretSlopeDenominator=0,
+                  caretOffset=0, minOriginSB=0, minAdvanceSB=0, maxBeforeBL=8, minAfterBL=-2, pad1=0, pad2=0)
+    fields = "".join('<%s value="%d"/>' % item for item in values.items())
+    return '<sbitLineMetrics direction="%s">%s</sbitLineMetrics>' % (direction, fields)
+
+
+# EBLC and EBDT in fontTools' XML form: one strike holding glyph "A" as a byte-aligned 1-bit image.
+STRIKE_XML = """<?xml version="1.0" encoding="UTF-8"?>
+<ttFont>
+<EBLC>
+  <header version="2.0"/>
+  <strike index="0">
+    <bitmapSizeTable>
+      %s %s
+      <colorRef value="0"/><startGlyphIndex value="2"/><endGlyphIndex value="2"/>
+      <ppemX value="10"/><ppemY value="10"/><bitDepth value="1"/><flags value="1"/>
+    </bitmapSizeTable>
+    <eblc_index_sub_table_1 imageFormat="1" firstGlyphIndex="2" lastGlyphIndex="2">
+      <glyphLoc name="A"/>
+    </eblc_index_sub_table_1>
+  </strike>
+</EBLC>
+<EBDT>
+  <header version="2.0"/>
+  <strikedata index="0">
+    <ebdt_bitmap_format_1 name="A">
+      <SmallGlyphMetrics>
+        <height value="20"/><width value="20"/><BearingX value="0"/><BearingY value="8"/><Advance value="8"/>
+      </SmallGlyphMetrics>
+      <rawimagedata>%s</rawimagedata>
+    </ebdt_bitmap_format_1>
+  </strikedata>
+</EBDT>
+</ttFont>
+""" % (line_metrics("hori"), line_metrics("vert"), " ".join(["ff"] * 60))
+
+
+def build(name, ascent, descent, line_gap, os2=None, underline=(0, 0), kern=False, gpos=False, strike=False):
     fb = FontBuilder(1000, isTTF=True)
     fb.setupGlyphOrder([".notdef", "space", "A", "B"])
     fb.setupCharacterMap({0x20: "space", 0x41: "A", 0x42: "B"})
@@ -77,6 +117,8 @@ def build(name, ascent, descent, line_gap, os2=None, underline=(0, 0), kern=Fals
         fb.font["kern"] = table
     if gpos:
         addOpenTypeFeaturesFromString(fb.font, "feature kern { pos A B -50; } kern;")
+    if strike:
+        fb.font.importXML(io.BytesIO(STRIKE_XML.encode("utf-8")))
     fb.font.recalcTimestamp = False
     out = io.BytesIO()
     fb.font.save(out)
@@ -106,6 +148,7 @@ def fonts():
         "zero_ascender.ttf": build("Zero", 0, -200, 0, os2=os2_table(False, typo=(820, -180, 40))),
         "kern_only.ttf": build("Kern", 800, -200, 0, os2=plain, underline=(-100, 50), kern=True),
         "kern_gpos.ttf": build("Kern GPOS", 800, -200, 0, os2=plain, underline=(-100, 50), kern=True, gpos=True),
+        "bitmap_strike.ttf": build("Strike", 800, -200, 0, os2=plain, strike=True),
     }
 
 
