@@ -27,14 +27,31 @@ private:
     AudioPort* port_;
 };
 
+// A stream of sound to the speakers.
+class AudioPlayback {
+public:
+    virtual ~AudioPlayback() = default;
+    // Queues n samples of each channel; what the speakers cannot take yet is dropped. Returns the
+    // samples queued. One thread at a time.
+    virtual size_t Write(const float* left, const float* right, size_t n) = 0;
+};
+
+// The speakers. A producer connected to it plays its own sound through a playback stream that
+// this node opens for it.
 class AudioOutputDeviceNode final : public AudioNodeImpl {
 public:
-    AudioOutputDeviceNode() : AudioNodeImpl(AudioNodeType::OutputDevice) {}
+    explicit AudioOutputDeviceNode(const AudioFormat* format)
+        : AudioNodeImpl(AudioNodeType::OutputDevice), format_(format) {}
     ~AudioOutputDeviceNode() override { DisconnectAll(); }
+    // A new playback stream in the graph format; null, with the reason, without a sound server.
+    std::unique_ptr<AudioPlayback> OpenPlayback(std::string& error);
 
 protected:
     bool Attach(AudioNodeImpl*) override { return false; }
     void Detach(AudioNodeImpl*) override {}
+
+private:
+    const AudioFormat* format_;
 };
 
 // Kept as a kind of its own; it carries no sound anywhere.

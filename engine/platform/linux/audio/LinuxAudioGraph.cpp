@@ -14,7 +14,7 @@ LinuxAudioGraph::~LinuxAudioGraph() {
 }
 
 bool LinuxAudioGraph::Init() {
-    outputDevice_ = std::make_unique<AudioOutputDeviceNode>();
+    outputDevice_ = std::make_unique<AudioOutputDeviceNode>(&format_);
     format_.id = kAudioFormatFloatPCM;
     format_.sampleRate = 48000;
     format_.numChannels = 2;

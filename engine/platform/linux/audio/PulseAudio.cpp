@@ -2,6 +2,8 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <algorithm>
+
 #include "foundation/Log.h"
 
 namespace lorimo::platform {
@@ -200,6 +202,69 @@ void PulseAudioCaptureDelegate::OnRead(pa_stream* stream, size_t, void* data) {
         }
         pa_stream_drop(stream);
     }
+}
+
+// ---- playback ----
+
+std::unique_ptr<AudioPlayback> AudioOutputDeviceNode::OpenPlayback(std::string& error) {
+    auto playback = std::make_unique<PulseAudioPlayback>(*format_);
+    if (!playback->Open(error)) return nullptr;
+    return playback;
+}
+
+PulseAudioPlayback::~PulseAudioPlayback() { Close(); }
+
+bool PulseAudioPlayback::Open(std::string& error) {
+    Close();
+    if (!connection_.Connect("lorimo-playback", error)) return false;
+    pa_threaded_mainloop* loop = connection_.Loop();
+    pa_threaded_mainloop_lock(loop);
+    pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, uint32_t(format_.sampleRate), uint8_t(format_.numChannels)};
+    stream_ = pa_stream_new(connection_.Context(), "Playback", &spec, nullptr);
+    bool ready = false;
+    if (stream_) {
+        pa_stream_set_state_callback(
+            stream_, [](pa_stream*, void* l) { SignalLoop(static_cast<pa_threaded_mainloop*>(l)); }, loop);
+        if (pa_stream_connect_playback(stream_, nullptr, nullptr, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) == 0) {
+            connection_.Wait([&] { return !PA_STREAM_IS_GOOD(pa_stream_get_state(stream_)) ||
+                                          pa_stream_get_state(stream_) == PA_STREAM_READY; });
+            ready = pa_stream_get_state(stream_) == PA_STREAM_READY;
+        }
+    }
+    if (!ready) error = connection_.LastError();
+    pa_threaded_mainloop_unlock(loop);
+    if (!ready) Close();
+    return ready;
+}
+
+void PulseAudioPlayback::Close() {
+    if (stream_) {
+        pa_threaded_mainloop_lock(connection_.Loop());
+        pa_stream_set_state_callback(stream_, nullptr, nullptr);
+        pa_stream_disconnect(stream_);
+        pa_stream_unref(stream_);
+        stream_ = nullptr;
+        pa_threaded_mainloop_unlock(connection_.Loop());
+    }
+    connection_.Disconnect();
+}
+
+size_t PulseAudioPlayback::Write(const float* left, const float* right, size_t n) {
+    if (!stream_) return 0;
+    const size_t channels = size_t(format_.numChannels);
+    pa_threaded_mainloop_lock(connection_.Loop());
+    size_t writable = pa_stream_writable_size(stream_);
+    n = std::min(n, writable == size_t(-1) ? 0 : writable / (sizeof(float) * channels));
+    if (interleaved_.size() < n * channels) interleaved_.resize(n * channels);
+    for (size_t i = 0; i < n; ++i) {
+        interleaved_[i * channels] = left[i];
+        if (channels > 1) interleaved_[i * channels + 1] = right[i];
+    }
+    if (n > 0 && pa_stream_write(stream_, interleaved_.data(), n * channels * sizeof(float), nullptr, 0,
+                                 PA_SEEK_RELATIVE) < 0)
+        n = 0;
+    pa_threaded_mainloop_unlock(connection_.Loop());
+    return n;
 }
 
 AudioInputDeviceList ListPulseInputDevices() {

@@ -78,6 +78,23 @@ private:
     std::vector<float> left_, right_;  // the connection's thread only
 };
 
+// Plays planar float samples at the graph's rate through the sound server's default output.
+class PulseAudioPlayback final : public AudioPlayback {
+public:
+    explicit PulseAudioPlayback(const AudioFormat& format) : format_(format) {}
+    ~PulseAudioPlayback() override;
+    bool Open(std::string& error);
+    size_t Write(const float* left, const float* right, size_t n) override;
+
+private:
+    void Close();
+
+    AudioFormat format_;
+    PulseConnection connection_;
+    pa_stream* stream_ = nullptr;
+    std::vector<float> interleaved_;
+};
+
 // The sound server's input devices (sources that are not monitors of an output), in its order.
 AudioInputDeviceList ListPulseInputDevices();
 

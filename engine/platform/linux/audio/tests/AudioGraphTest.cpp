@@ -353,6 +353,18 @@ TEST_F(AudioGraphTest, UnknownInputDeviceGivesNoNode) {
     EXPECT_EQ(graph.GetNodeCount(), 0u);
 }
 
+TEST_F(AudioGraphTest, OutputDeviceOpensAPlaybackStreamWhenASoundServerRuns) {
+    auto* speakers = static_cast<AudioOutputDeviceNode*>(AudioNodeImpl::FromHandle(graph.GetOutputDeviceNode()));
+    std::string error;
+    std::unique_ptr<AudioPlayback> playback = speakers->OpenPlayback(error);
+    if (!playback) {
+        EXPECT_FALSE(error.empty());
+        GTEST_SKIP() << "no sound server here: " << error;
+    }
+    std::vector<float> silence(480, 0.0f);
+    EXPECT_GT(playback->Write(silence.data(), silence.data(), silence.size()), 0u);
+}
+
 // The port is called outside the mixer's spin lock: it may use the mixer (here: add and remove
 // an input) without dead-locking the mixing thread.
 TEST_F(AudioGraphTest, PortMayUseTheMixerFromItsCallback) {
