@@ -84,6 +84,30 @@ void PulseConnection::EndWait() {
     timer_ = nullptr;
 }
 
+void PulseConnection::WatchStream(pa_stream* stream) {
+    pa_stream_set_state_callback(
+        stream, [](pa_stream*, void* loop) { SignalLoop(static_cast<pa_threaded_mainloop*>(loop)); }, loop_);
+}
+
+bool PulseConnection::WaitUntilReady(pa_stream* stream) {
+    Wait([&] {
+        pa_stream_state_t state = pa_stream_get_state(stream);
+        return !PA_STREAM_IS_GOOD(state) || state == PA_STREAM_READY;
+    });
+    return pa_stream_get_state(stream) == PA_STREAM_READY;
+}
+
+void PulseConnection::CloseStream(pa_stream*& stream) {
+    if (!stream) return;
+    pa_threaded_mainloop_lock(loop_);
+    pa_stream_set_state_callback(stream, nullptr, nullptr);
+    pa_stream_set_read_callback(stream, nullptr, nullptr);
+    if (pa_stream_get_state(stream) != PA_STREAM_UNCONNECTED) pa_stream_disconnect(stream);
+    pa_stream_unref(stream);
+    stream = nullptr;
+    pa_threaded_mainloop_unlock(loop_);
+}
+
 // ---- capture ----
 
 PulseAudioCaptureDelegate::~PulseAudioCaptureDelegate() { StopCapture(); }
@@ -132,29 +156,20 @@ bool PulseAudioCaptureDelegate::StartCapture(const std::string& deviceId) {
     stream_ = pa_stream_new(context, "Microphone", &spec, nullptr);
     bool ready = false;
     if (stream_) {
-        pa_stream_set_state_callback(
-            stream_, [](pa_stream*, void* l) { SignalLoop(static_cast<pa_threaded_mainloop*>(l)); }, loop);
+        connection_.WatchStream(stream_);
         pa_stream_set_read_callback(stream_, &OnRead, this);
         // Small fragments: the mixer takes 50 ms a period and should find them there in time.
         pa_buffer_attr attr{};
         attr.maxlength = uint32_t(-1);
         attr.fragsize = uint32_t(format_.sampleRate / 100 * format_.numChannels * sizeof(float));
-        if (pa_stream_connect_record(stream_, deviceId.empty() ? nullptr : deviceId.c_str(), &attr,
-                                     PA_STREAM_ADJUST_LATENCY) == 0) {
-            connection_.Wait([&] { return !PA_STREAM_IS_GOOD(pa_stream_get_state(stream_)) ||
-                                          pa_stream_get_state(stream_) == PA_STREAM_READY; });
-            ready = pa_stream_get_state(stream_) == PA_STREAM_READY;
-        }
+        ready = pa_stream_connect_record(stream_, deviceId.empty() ? nullptr : deviceId.c_str(), &attr,
+                                         PA_STREAM_ADJUST_LATENCY) == 0 &&
+                connection_.WaitUntilReady(stream_);
     }
     if (!ready) {
         std::string reason = connection_.LastError();
-        if (stream_) {
-            pa_stream_set_state_callback(stream_, nullptr, nullptr);
-            pa_stream_set_read_callback(stream_, nullptr, nullptr);
-            pa_stream_unref(stream_);
-            stream_ = nullptr;
-        }
         pa_threaded_mainloop_unlock(loop);
+        connection_.CloseStream(stream_);
         connection_.Disconnect();
         LogFormat(LOG_ERROR, "Failed to init capture device: \"%s\"", reason.c_str());
         return false;
@@ -166,15 +181,7 @@ bool PulseAudioCaptureDelegate::StartCapture(const std::string& deviceId) {
 }
 
 void PulseAudioCaptureDelegate::StopCapture() {
-    if (stream_) {
-        pa_threaded_mainloop_lock(connection_.Loop());
-        pa_stream_set_state_callback(stream_, nullptr, nullptr);
-        pa_stream_set_read_callback(stream_, nullptr, nullptr);
-        pa_stream_disconnect(stream_);
-        pa_stream_unref(stream_);
-        stream_ = nullptr;
-        pa_threaded_mainloop_unlock(connection_.Loop());
-    }
+    connection_.CloseStream(stream_);
     connection_.Disconnect();
     isCaptureOn_ = false;
 }
@@ -223,13 +230,9 @@ bool PulseAudioPlayback::Open(std::string& error) {
     stream_ = pa_stream_new(connection_.Context(), "Playback", &spec, nullptr);
     bool ready = false;
     if (stream_) {
-        pa_stream_set_state_callback(
-            stream_, [](pa_stream*, void* l) { SignalLoop(static_cast<pa_threaded_mainloop*>(l)); }, loop);
-        if (pa_stream_connect_playback(stream_, nullptr, nullptr, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) == 0) {
-            connection_.Wait([&] { return !PA_STREAM_IS_GOOD(pa_stream_get_state(stream_)) ||
-                                          pa_stream_get_state(stream_) == PA_STREAM_READY; });
-            ready = pa_stream_get_state(stream_) == PA_STREAM_READY;
-        }
+        connection_.WatchStream(stream_);
+        ready = pa_stream_connect_playback(stream_, nullptr, nullptr, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) == 0 &&
+                connection_.WaitUntilReady(stream_);
     }
     if (!ready) error = connection_.LastError();
     pa_threaded_mainloop_unlock(loop);
@@ -238,14 +241,7 @@ bool PulseAudioPlayback::Open(std::string& error) {
 }
 
 void PulseAudioPlayback::Close() {
-    if (stream_) {
-        pa_threaded_mainloop_lock(connection_.Loop());
-        pa_stream_set_state_callback(stream_, nullptr, nullptr);
-        pa_stream_disconnect(stream_);
-        pa_stream_unref(stream_);
-        stream_ = nullptr;
-        pa_threaded_mainloop_unlock(connection_.Loop());
-    }
+    connection_.CloseStream(stream_);
     connection_.Disconnect();
 }
 

@@ -44,6 +44,13 @@ public:
     }
     std::string LastError() const;
 
+    // Streams of this connection. With the loop locked: wake waiters on state changes, and wait
+    // until the stream is ready (false when it failed or the time-out passed). CloseStream takes
+    // the lock itself, disconnects and frees the stream and sets it to null.
+    void WatchStream(pa_stream* stream);
+    bool WaitUntilReady(pa_stream* stream);
+    void CloseStream(pa_stream*& stream);
+
     static constexpr int kTimeoutMs = 3000;
 
 private:
