@@ -153,8 +153,7 @@ TEST(SwitchButton, StartsOffAndSetsStateWithAndWithoutAnimation) {
     toggle.setThumbAnimationDuration(0.02);
     toggle.setState(SwitchButtonState::off, true);
     EXPECT_EQ(toggle.state(), SwitchButtonState::off);
-    QTest::qWait(80);
-    EXPECT_EQ(toggle.thumbView()->x(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toggle.thumbView()->x() == 0; }, 5000));
 }
 
 TEST(SwitchButton, TwoClicksReturnToTheFirstStateAndSendTheActionTwice) {

@@ -224,12 +224,15 @@ TEST_F(CustomButtonTest, HoverScaleHoldsWhileHoveredAndReturnsWhenLeft) {
     button.setScaleFactor(1.2);
     button.setAnimationDuration(0.02);
     enter(button);
-    QTest::qWait(80);
-    EXPECT_DOUBLE_EQ(button.imageScale(), 1.2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return button.imageScale() == 1.2; }, 5000));
+    QTest::qWait(40);
+    EXPECT_DOUBLE_EQ(button.imageScale(), 1.2);  // held while hovered
     leave(button);
-    QTest::qWait(80);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_DOUBLE_EQ(button.imageScale(), 1.0);
+    // The leave animation ends and is removed: the image is back at its own scale.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return button.imageScale() == 1.0;
+    }, 5000));
 
     // Without hover animation nothing scales.
     button.setShouldAnimateHover(false);
