@@ -11,7 +11,7 @@
 
 #include "frameworks/eventlog/CatalogueRegistry.h"
 #include "frameworks/eventlog/tests/CatalogueTables.h"
-#include "frameworks/eventlog/tests/TestProvider.h"
+#include "frameworks/eventlog/tests/EventTesting.h"
 
 namespace lorimo::eventlog {
 namespace {
@@ -93,6 +93,7 @@ TEST(CatalogueTest, RowsFollowTheNamingRules) {
     for (const auto& [caseName, raw] : types->cases) caseOfType[raw] = caseName;
 
     std::set<int64_t> schemaIDs;
+    std::set<std::string> eventTypes;
     for (const TableEvent& row : tables.events) {
         SCOPED_TRACE(row.className);
         EXPECT_TRUE(schemaIDs.insert(row.schemaID).second) << "schema id " << row.schemaID << " repeats";
@@ -104,6 +105,7 @@ TEST(CatalogueTest, RowsFollowTheNamingRules) {
         // "NavigatePPTDesktop" writes "NavigatePpt"; "ChangedVideoTitleDesktopDesktop" "ChangedVideoTitleDesktop".
         EXPECT_EQ(row.eventType, testing::CapitalisedWithoutAcronyms(stem));
         ASSERT_EQ(caseOfType.count(row.eventType), 1u);
+        EXPECT_TRUE(eventTypes.insert(row.eventType).second) << row.eventType << " has two classes";
         std::string caseName = stem;
         caseName[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(caseName[0])));
         EXPECT_EQ(caseOfType[row.eventType], caseName);  // the class name keeps the acronyms of the case
@@ -119,6 +121,8 @@ TEST(CatalogueTest, RowsFollowTheNamingRules) {
             }
         }
     }
+    // The catalogue is complete: one class for every event type.
+    EXPECT_EQ(eventTypes.size(), caseOfType.size());
 }
 
 }  // namespace

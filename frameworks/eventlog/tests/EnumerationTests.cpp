@@ -170,7 +170,11 @@ TEST(EnumerationTest, EventNamesAreTheEventTypesWithTheSuffix) {
     for (size_t i = 0; i < names->caseCount; ++i) fromNames.insert(std::string(names->rawValueOf(i)));
     EXPECT_EQ(fromNames, fromTypes);
 
-    // Case names (hence declaration order) include the suffix: "...VideoAsset..." before "...VideoDesktop...".
+    // Both lists are declared in ascending byte order of their raw values.
+    for (const auto* e : {types, names}) {
+        for (size_t i = 1; i < e->caseCount; ++i) EXPECT_LT(e->rawValueOf(i - 1), e->rawValueOf(i)) << e->name;
+    }
+    // The suffix takes part in the order: "...VideoAsset..." before "...VideoDesktop...".
     EXPECT_LT(*names->ordinalOf("UploadedVideoAssetDesktopLorimoNimboMac"),
               *names->ordinalOf("UploadedVideoDesktopLorimoNimboMac"));
     EXPECT_LT(*types->ordinalOf("UploadedVideo"), *types->ordinalOf("UploadedVideoAsset"));

@@ -9,18 +9,14 @@
 #include <vector>
 
 #include "frameworks/eventlog/Analytics.h"
-#include "frameworks/eventlog/tests/TestProvider.h"
+#include "frameworks/eventlog/tests/EventTesting.h"
 
 namespace lorimo::eventlog {
 namespace {
 
+using testing::BodyOf;
+using testing::Own;
 using testing::TestProvider;
-
-std::string BodyOf(const LogLineBase& event) {
-    const std::string text = event.jsonRepresentation();
-    const size_t at = text.find(R"(,"body":)");
-    return at == std::string::npos ? std::string() : text.substr(at + 8, text.size() - at - 9);
-}
 
 TEST(ProductEventTest, OpenAppWritesTheWorkedExampleByteForByte) {
     const auto provider = std::make_shared<TestProvider>();
@@ -38,10 +34,7 @@ TEST(ProductEventTest, OpenAppWritesTheWorkedExampleByteForByte) {
 TEST(ProductEventTest, ProviderIsReadOnceEachInOrderAndKept) {
     const auto provider = std::make_shared<TestProvider>();
     const Analytics::CloseAppDesktop event(provider);
-    EXPECT_EQ(provider->reads,
-              (std::vector<std::string>{"sessionID", "userName", "clientTime", "coreComponent", "serverTime",
-                                        "appLanguage", "appVersion", "deviceID", "platformNetworkStatus", "os",
-                                        "osVersion"}));
+    EXPECT_EQ(provider->reads, testing::kProviderReadOrder);
     EXPECT_EQ(event.environmentProvider(), provider);
     const std::string before = event.jsonRepresentation();
     (void)event.isAnalyticsLog();
@@ -86,37 +79,37 @@ TEST(ProductEventTest, RepresentativeBodies) {
         const char* body;
     };
     Case cases[] = {
-        {std::make_unique<Analytics::AllowAudioDesktop>(p), R"({"event_name":"AllowAudioDesktopLorimoNimboMac"})"},
-        {std::make_unique<Analytics::AddContentDesktop>(BodyAddContentTriggerValue::header, std::nullopt, p),
+        {Own(new Analytics::AllowAudioDesktop(p)), R"({"event_name":"AllowAudioDesktopLorimoNimboMac"})"},
+        {Own(new Analytics::AddContentDesktop(BodyAddContentTriggerValue::header, std::nullopt, p)),
          R"({"event_name":"AddContentDesktopLorimoNimboMac","add_content_trigger":"HEADER","draft_oid":null})"},
-        {std::make_unique<Analytics::ChangeCameraMirroringDesktop>(std::nullopt, "d/1", false, p),
+        {Own(new Analytics::ChangeCameraMirroringDesktop(std::nullopt, "d/1", false, p)),
          R"({"event_name":"ChangeCameraMirroringDesktopLorimoNimboMac","change_camera_mirroring_trigger":null,)"
          R"("draft_oid":"d\/1","is_camera_mirrored":false})"},
-        {std::make_unique<Analytics::ClickInAppMsgDesktop>(std::nullopt, std::nullopt, 0, p),
+        {Own(new Analytics::ClickInAppMsgDesktop(std::nullopt, std::nullopt, 0, p)),
          R"({"event_name":"ClickInAppMsgDesktopLorimoNimboMac","campaign_id":null,"cta_id":null,"time_to_action":0})"},
-        {std::make_unique<Analytics::FinishTrimDesktop>(std::nullopt, 90, "src", 60, BodyTrimActionValue::done, p),
+        {Own(new Analytics::FinishTrimDesktop(std::nullopt, 90, "src", 60, BodyTrimActionValue::done, p)),
          R"({"event_name":"FinishTrimDesktopLorimoNimboMac","draft_oid":null,"recorded_length":90,)"
          R"("source_lorimo_oid":"src","trimmed_length":60,"trim_action":"DONE"})"},
-        {std::make_unique<Analytics::SearchIconDesktop>(std::nullopt, "", p),
+        {Own(new Analytics::SearchIconDesktop(std::nullopt, "", p)),
          R"({"event_name":"SearchIconDesktopLorimoNimboMac","draft_oid":null,"search_term":""})"},
-        {std::make_unique<Analytics::NavigateLorimoDesktop>(3, std::nullopt, BodyNavigationTypeValue::goUp, "oid", -1,
-                                                            12, p),
+        {Own(new Analytics::NavigateLorimoDesktop(3, std::nullopt, BodyNavigationTypeValue::goUp, "oid", -1,
+                                                            12, p)),
          R"({"event_name":"NavigateLorimoDesktopLorimoNimboMac","action_index":3,"live_session_id":null,)"
          R"("navigation_type":"GO_UP","lorimo_oid":"oid","step_index":-1,"total_step_number":12})"},
-        {std::make_unique<Analytics::ClickUploadVideoDesktop>(std::nullopt, std::nullopt, "v1", std::nullopt,
-                                                              std::nullopt, 12.0f, p),
+        {Own(new Analytics::ClickUploadVideoDesktop(std::nullopt, std::nullopt, "v1", std::nullopt,
+                                                              std::nullopt, 12.0f, p)),
          R"({"event_name":"ClickUploadVideoDesktopLorimoNimboMac","app_screen":null,"brandkit_id":null,)"
          R"("desktop_video_id":"v1","draft_oid":null,"template_id":null,"video_length":12.0})"},
-        {std::make_unique<Analytics::StopRecordingDesktop>(std::nullopt, 29.97f, std::nullopt, std::nullopt, 5,
-                                                           std::nullopt, std::nullopt, BodyStopModeValue::clickEsc, p),
+        {Own(new Analytics::StopRecordingDesktop(std::nullopt, 29.97f, std::nullopt, std::nullopt, 5,
+                                                           std::nullopt, std::nullopt, BodyStopModeValue::clickEsc, p)),
          R"({"event_name":"StopRecordingDesktopLorimoNimboMac","draft_oid":null,"fps_average":29.97,"fps_max":null,)"
          R"("fps_min":null,"recorded_length":5,"resolution":null,"source_lorimo_oid":null,"stop_mode":"CLICK_ESC"})"},
-        {std::make_unique<Analytics::InsertIconDesktop>(std::nullopt, BodyIconSourceValue::sidebarSearch,
-                                                        BodyReplacedImageValue::no, p),
+        {Own(new Analytics::InsertIconDesktop(std::nullopt, BodyIconSourceValue::sidebarSearch,
+                                                        BodyReplacedImageValue::no, p)),
          R"({"event_name":"InsertIconDesktopLorimoNimboMac","draft_oid":null,"icon_source":"SIDEBAR_SEARCH",)"
          R"("replaced_image":"NO"})"},
-        {std::make_unique<Analytics::LiveSessionEndedDesktop>("Latn,Cyrl", std::nullopt, std::nullopt, std::nullopt, 0,
-                                                              p),
+        {Own(new Analytics::LiveSessionEndedDesktop("Latn,Cyrl", std::nullopt, std::nullopt, std::nullopt, 0,
+                                                              p)),
          R"({"event_name":"LiveSessionEndedDesktopLorimoNimboMac","body_unicode_script_codes_list":"Latn,Cyrl",)"
          R"("camera_consumer":null,"initial_template":null,"live_session_id":null,"live_session_length":0})"},
     };

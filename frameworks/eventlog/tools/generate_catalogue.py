@@ -527,7 +527,7 @@ def gen_registry_cpp(cat):
         unused = "" if any(split_type(t)[1] for _, _, t in ev["body"]) else " [[maybe_unused]]"
         out.append(f"""        {{"{cls}",
          [](std::shared_ptr<LorimoNimboMacLogEnvironmentProvider> provider,{unused} bool withOptionalValues)
-             -> std::unique_ptr<LogLineBase> {{ return std::make_unique<{namespace}::{short}>({arglist}); }}}},
+             -> std::unique_ptr<LogLineBase> {{ return std::unique_ptr<LogLineBase>(new {namespace}::{short}({arglist})); }}}},
 """)
     out.append("    };\n    return entries;\n}\n\n}  // namespace lorimo::eventlog::testing\n")
     return "".join(out)

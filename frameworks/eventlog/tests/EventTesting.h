@@ -1,6 +1,8 @@
 #pragma once
-// An environment provider whose values the tests set, and which records the order it is read in.
+// Helpers of the event tests: an environment provider whose values the tests set and which
+// records the order it is read in, and ways to hold and look into events.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,5 +47,20 @@ private:
         return value;
     }
 };
+
+// The order in which an event reads its provider.
+inline const std::vector<std::string> kProviderReadOrder = {
+    "sessionID", "userName", "clientTime", "coreComponent", "serverTime", "appLanguage",
+    "appVersion", "deviceID", "platformNetworkStatus", "os", "osVersion"};
+
+// One owning pointer type for every event class, so that tables of events instantiate nothing per class.
+inline std::unique_ptr<LogLineBase> Own(LogLineBase* event) { return std::unique_ptr<LogLineBase>(event); }
+
+// The text of the event's "body" object.
+inline std::string BodyOf(const LogLineBase& event) {
+    const std::string text = event.jsonRepresentation();
+    const size_t at = text.find(R"(,"body":)");
+    return at == std::string::npos ? std::string() : text.substr(at + 8, text.size() - at - 9);
+}
 
 }  // namespace lorimo::eventlog::testing
