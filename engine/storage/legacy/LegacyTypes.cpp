@@ -23,15 +23,6 @@ serial::EnumInfo DescribeSerialEnum(FontStyle*) {
     return {"FontStyle", entries};
 }
 
-serial::EnumInfo DescribeSerialEnum(ImageOrientation*) {
-    static const serial::EnumEntry entries[] = {
-        {0, "none", 7},          {1, "normal", 7},           {2, "normalMirrored", 7},
-        {3, "rotate180", 7},     {4, "rotate180Mirrored", 7}, {5, "rotate90Mirrored", 7},
-        {6, "rotate90", 7},      {7, "rotate270Mirrored", 7}, {8, "rotate270", 7},
-    };
-    return {"ImageOrientation", entries};
-}
-
 serial::EnumInfo DescribeSerialEnum(SlideBrightness*) {
     static const serial::EnumEntry entries[] = {{0, "dark", 2}, {1, "light", 2}, {2, "mixed", 2}};
     return {"SlideBrightness", entries};

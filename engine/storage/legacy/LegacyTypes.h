@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/storage/model/StorageColor.h"
+#include "engine/storage/model/StorageValues.h"
 #include "foundation/Serial.h"
 
 namespace lorimo::legacy::storage {
@@ -30,18 +31,9 @@ enum class AspectRatio : int32_t { Landscape16x9 = 0, Square1x1 = 1, Portrait9x1
 enum class ContentTag : int32_t { Main = 0, Title = 1 };
 enum class VerticalAlignment : int32_t { Top = 0, Middle = 1, Bottom = 2 };
 enum class FontStyle : int32_t { Regular = 0, Italic = 1, Bold = 2, BoldItalic = 3 };
-// 1 to 8 are the EXIF orientations; 0: none known.
-enum class ImageOrientation : int32_t {
-    None = 0,
-    Normal = 1,
-    NormalMirrored = 2,
-    Rotate180 = 3,
-    Rotate180Mirrored = 4,
-    Rotate90Mirrored = 5,
-    Rotate90 = 6,
-    Rotate270Mirrored = 7,
-    Rotate270 = 8,
-};
+// The EXIF orientations 1 to 8, 0 when none is known: the same names and numbers as in the current
+// model (stored only from version 7, where the field "orientation" begins).
+using ImageOrientation = nimbo::internal::storage::ImageOrientation;
 enum class SlideBrightness : int32_t { Dark = 0, Light = 1, Mixed = 2 };
 enum class TextAlignment : int32_t { Left = 0, Center = 1, Right = 2 };
 enum class TextCaseStyle : int32_t { Normal = 0, Uppercase = 1 };
@@ -50,7 +42,6 @@ serial::EnumInfo DescribeSerialEnum(AspectRatio*);
 serial::EnumInfo DescribeSerialEnum(ContentTag*);
 serial::EnumInfo DescribeSerialEnum(VerticalAlignment*);
 serial::EnumInfo DescribeSerialEnum(FontStyle*);
-serial::EnumInfo DescribeSerialEnum(ImageOrientation*);
 serial::EnumInfo DescribeSerialEnum(SlideBrightness*);
 serial::EnumInfo DescribeSerialEnum(TextAlignment*);
 serial::EnumInfo DescribeSerialEnum(TextCaseStyle*);
