@@ -57,6 +57,17 @@ std::optional<Appearance> desktopPreferredAppearance() {
     return std::nullopt;
 }
 
+Appearance appearanceForSetting(AppearanceSetting setting) {
+    switch (setting) {
+        case AppearanceSetting::light: return Appearance::light;
+        case AppearanceSetting::dark: return Appearance::dark;
+        case AppearanceSetting::system: break;
+    }
+    return desktopPreferredAppearance().value_or(Appearance::light);
+}
+
+void applyAppearanceSetting(AppearanceSetting setting) { setApplicationAppearance(appearanceForSetting(setting)); }
+
 std::optional<Appearance> ownAppearance(const QWidget* widget) {
     const QVariant value = widget->property(kOwnAppearanceProperty);
     if (!value.isValid()) return std::nullopt;

@@ -22,6 +22,13 @@ Appearance applicationAppearance();
 // Sets the application's appearance and tells every widget whose effective appearance changes.
 void setApplicationAppearance(Appearance appearance);
 
+// The user's choice: follow the desktop, or always light or dark.
+enum class AppearanceSetting { system, light, dark };
+// The appearance a setting gives: for system, the desktop's preference, light when it states none.
+Appearance appearanceForSetting(AppearanceSetting setting);
+// Makes the setting's appearance the application's.
+void applyAppearanceSetting(AppearanceSetting setting);
+
 // The appearance the desktop asks for through the settings portal ("org.freedesktop.appearance",
 // "color-scheme"), or none when no portal answers or it states no preference.
 std::optional<Appearance> desktopPreferredAppearance();
