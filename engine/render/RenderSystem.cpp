@@ -271,6 +271,7 @@ void RenderSystem::Shutdown() {
     workQueue_.Clear();
     uiModels_.ReleaseAll();
     resources_->ReleaseAll();
+    dashPatterns_.Clear();
     ReleaseBuiltinMeshes();
     contexts_.clear();
     ReleaseRenderPipelines(pipelines_);
@@ -331,6 +332,8 @@ void RenderSystem::ResumeGraphics() {
     if (!CreateDefaultBuffers())
         LogMessage(LOG_ERROR, kLogChannel, "RenderSystem::ResumeGraphics: the render pipelines could not be created");
     resources_->ResumeAll();
+    dashPatterns_.PrepareAll();
+    impostors_.RestoreImpostors();
 }
 
 // ---- contexts ----
@@ -527,6 +530,61 @@ void RenderSystem::DrawUIModel(RenderCommandList& list, const UIModel& model, co
         SetUniforms(list, &vertex, sizeof vertex, &fragment, sizeof fragment);
         list.DrawIndexed(PrimitiveType::Triangles, p.vertexOffset, p.indexOffset, p.elementCount);
     }
+}
+
+void RenderSystem::TransformForBox(const float m[16], const Box2f& box, float out[16]) {
+    const float w = box.maxX - box.minX, h = box.maxY - box.minY;
+    const float placement[16] = {w, 0, 0, 0, 0, h, 0, 0, 0, 0, 1, 0, box.minX, box.minY, 0, 1};
+    Multiply(m, placement, out);
+}
+
+QuarterTurn RenderSystem::QuarterTurnTransform(const Box2f& box, int32_t turns) {
+    const float a = box.maxX, b = box.maxY;
+    float c = box.minX, d = box.minY;
+    QuarterTurn q{{a, 0}, {0, b}, {d, c}};
+    switch (turns) {
+        case 0:
+            q = {{a, 0}, {0, b}, {0, 0}};
+            std::swap(c, d);
+            break;
+        case 1:
+            q = {{0, -a}, {b, 0}, {0, 0}};
+            c = 1 - c;
+            break;
+        case 2: {
+            q = {{-a, 0}, {0, -b}, {0, 0}};
+            const float oldC = c;
+            c = 1 - d;
+            d = 1 - oldC;
+            break;
+        }
+        case 3:
+            q = {{0, a}, {-b, 0}, {0, 0}};
+            d = 1 - d;
+            break;
+        default:
+            // Unchanged: the box as it came.
+            return QuarterTurn{{a, 0}, {0, b}, {box.minY, box.minX}};
+    }
+    q.offset[0] = d;
+    q.offset[1] = c;
+    return q;
+}
+
+BoxFilterUniforms RenderSystem::BoxFilterParameters(float scaleX, float scaleY, float texelX, float texelY,
+                                                    const Cxform& cxform) {
+    BoxFilterUniforms u{};
+    u.taps[0] = int32_t(std::ceil(0.5f / texelX));
+    u.taps[1] = int32_t(std::ceil(0.5f / texelY));
+    u.start[0] = -float(u.taps[0] - 1) / scaleX;
+    u.start[1] = -float(u.taps[1] - 1) / scaleY;
+    u.step[0] = 2.0f / scaleX;
+    u.step[1] = 2.0f / scaleY;
+    u.weight = 1.0f / float(u.taps[0] * u.taps[1]);
+    const CxformBlock block = ToBlock(cxform);
+    std::memcpy(u.multiply, block.scale, sizeof u.multiply);
+    std::memcpy(u.add, block.offset, sizeof u.add);
+    return u;
 }
 
 BlurKernel RenderSystem::ComputeBlurKernel(int32_t passes, float sigma, int32_t maxBoxWidth) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/render/BufferManager.h"
+#include "engine/render/LineDashPattern.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/RenderPipelines.h"
 #include "engine/render/RenderServices.h"
@@ -91,6 +92,34 @@ struct BlurKernel {
     int32_t upperWidth = 3;
     int32_t lowerPasses = 0;
     float scale = 1;
+};
+
+// The 2x2 part (two columns) and offset of a texture-space box turned by quarter turns.
+struct QuarterTurn {
+    float column0[2];
+    float column1[2];
+    float offset[2];
+};
+
+// The fragment block of the box-filter pipeline.
+struct BoxFilterUniforms {
+    int32_t taps[2];
+    float start[2];
+    float step[2];
+    float weight;
+    float pad;
+    float multiply[4];
+    float add[4];
+};
+static_assert(sizeof(BoxFilterUniforms) == 64);
+
+// Render models that stand in for prefabs; nothing makes them yet, so restoring them does nothing.
+class IImpostorManager {
+public:
+    virtual void RestoreImpostors() {}
+
+protected:
+    ~IImpostorManager() = default;
 };
 
 // The owner of a UI model list; models live until released or until the render system shuts down.
@@ -179,6 +208,8 @@ public:
     JobQueue* GetResourceLoadingQueue() const { return loadingQueue_; }
     JobQueue* GetResourcePreparationQueue() const { return preparationQueue_; }
     const BuiltinMesh& GetBuiltinMesh(int32_t id) const { return builtinMeshes_[size_t(id)]; }
+    DashPatternCache& GetDashPatternCache() { return dashPatterns_; }
+    IImpostorManager* GetImpostorManager() { return &impostors_; }
     // The 1 x 1 white image UI batches without an image sample.
     Image* GetWhiteImage() const { return white_; }
 
@@ -206,6 +237,12 @@ public:
     // per-frame buffers, one draw per batch with an image that has a texture.
     void DrawUIModel(RenderCommandList& list, const UIModel& model, const float transform[16],
                      const PipelineSettings& state, const Cxform& cxform, bool useClipRects);
+    // M x translate(box minimum) x scale(box size): the unit quad covers the box.
+    static void TransformForBox(const float m[16], const Box2f& box, float out[16]);
+    // The box (x0, y0, x1, y1 in texture space) turned by 0..3 quarter turns; more turns leave it.
+    static QuarterTurn QuarterTurnTransform(const Box2f& box, int32_t turns);
+    static BoxFilterUniforms BoxFilterParameters(float scaleX, float scaleY, float texelX, float texelY,
+                                                 const Cxform& cxform);
     static BlurKernel ComputeBlurKernel(int32_t passes, float sigma, int32_t maxBoxWidth = 20);
     // A separable box blur of the rectangle (pixels of A) that ends in A; B is scratch space.
     void BlurBetweenContexts(RenderContext& a, RenderContext& b, int32_t x, int32_t y, int32_t width, int32_t height,
@@ -239,6 +276,8 @@ private:
     void* fontManager_ = nullptr;
     std::unique_ptr<ImageResourceManager> resources_;
     UIModelManager uiModels_;
+    DashPatternCache dashPatterns_;
+    struct NoImpostors final : IImpostorManager {} impostors_;
     RenderWorkQueue workQueue_;
     std::vector<std::unique_ptr<RenderContext>> contexts_;
     FrameStatistics frameStatistics_;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/render/BlurTargetPair.h"
+#include "engine/render/LineDashPattern.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/images/RenderImage.h"
 #include "engine/render/testing/RecordingBackend.h"
@@ -248,6 +249,54 @@ TEST_F(RenderContextTest, BlurPassesAlternateAndEndInTheFirstContext) {
     EXPECT_EQ(backend->draws[4].framebuffer, a);
     const auto textures = Records<cmd::Texture>(backend->draws[4].commands, Op::SetTexture);
     EXPECT_EQ(textures[0].texture, other->GetFramebufferTexture()) << "each pass reads the other context";
+}
+
+TEST_F(RenderContextTest, DrawingHelpersPlaceQuadsAndFilters) {
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float placed[16];
+    RenderSystem::TransformForBox(identity, Box2f(1, 2, 4, 8), placed);
+    EXPECT_EQ(placed[0], 3);
+    EXPECT_EQ(placed[5], 6);
+    EXPECT_EQ(placed[12], 1);
+    EXPECT_EQ(placed[13], 2);
+
+    const QuarterTurn half = RenderSystem::QuarterTurnTransform(Box2f(0.25f, 0.5f, 1, 1), 2);
+    EXPECT_EQ(half.column0[0], -1);
+    EXPECT_EQ(half.offset[0], 0.75f);
+    EXPECT_EQ(half.offset[1], 0.5f);
+    const QuarterTurn none = RenderSystem::QuarterTurnTransform(Box2f(0.25f, 0.5f, 1, 1), 4);
+    EXPECT_EQ(none.column0[0], 1);
+    EXPECT_EQ(none.column1[1], 1);
+
+    const BoxFilterUniforms box = RenderSystem::BoxFilterParameters(100, 50, 0.1f, 0.25f, Cxform{});
+    EXPECT_EQ(box.taps[0], 5);
+    EXPECT_EQ(box.taps[1], 2);
+    EXPECT_FLOAT_EQ(box.start[0], -0.04f);
+    EXPECT_FLOAT_EQ(box.step[1], 0.04f);
+    EXPECT_FLOAT_EQ(box.weight, 0.1f);
+    EXPECT_EQ(box.multiply[3], 1);
+}
+
+TEST_F(RenderContextTest, DashPatternsAreKeptPerDashArray) {
+    DashPatternCache& cache = system.GetDashPatternCache();
+    LineDashPattern* first = cache.GetLineDashPattern({4, 2});
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetId(), 0u);
+    ASSERT_NE(first->GetImage(), nullptr);
+    EXPECT_EQ(first->GetImage()->GetName(), "dash_0");
+    EXPECT_EQ(first->GetPatternLength(), 6);
+    EXPECT_EQ(cache.GetLineDashPattern({4, 2}), first);
+    EXPECT_NE(cache.GetLineDashPattern({4, 2, 4, 2}), first) << "a different key";
+    EXPECT_EQ(cache.GetLineDashPattern({0.0f}), cache.GetLineDashPattern({-0.0f}));
+    EXPECT_EQ(cache.GetLineDashPattern({3})->GetPatternLength(), 6) << "an odd array pairs with itself";
+    EXPECT_EQ(cache.GetSize(), 4u);
+
+    // The texture comes back after a suspension.
+    system.SuspendGraphics();
+    system.ResumeGraphics();
+    EXPECT_TRUE(first->GetImage()->IsTextureValid());
+    cache.Clear();
+    EXPECT_EQ(system.GetRenderImageCache()->FindImage("dash_0"), nullptr);
 }
 
 }  // namespace
