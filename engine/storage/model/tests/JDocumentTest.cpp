@@ -260,6 +260,70 @@ TEST(JDocumentBody, AcceptsWhatTheReaderMayTolerate) {
     EXPECT_EQ(image->width, 2048);
 }
 
+TEST(JDocumentBody, ReadsAnUnreachedEntryButDoesNotWriteIt) {
+    const Json::Value fixture = ParseJson(kFullBodyV9);
+    Json::Value body = fixture;
+    body["objects"].append(ParseJson(R"({"id": "orphan", "type": "VideoAsset", "fields": {
+        "assetSource": {"type": "UserAssetSource", "value": {}}, "filepath": "x.mp4", "width": 1, "height": 2}})"));
+    JDocumentHolder doc;
+    ASSERT_EQ(ReadBody(doc, body).code, ErrorCode::NoError);
+    EXPECT_EQ(doc.objects.size(), 11u);
+    Json::Value written;
+    ASSERT_EQ(WriteBody(doc, written).code, ErrorCode::NoError);
+    EXPECT_TRUE(written == fixture) << CompactJson(written);
+}
+
+// Every value of the body, replaced by a value of each other JSON kind, gives a result and never
+// an exception; a failed read leaves the holder empty.
+TEST(JDocumentBody, AnyValueOfTheWrongKindIsAnErrorNotACrash) {
+    const Json::Value fixture = ParseJson(kFullBodyV9);
+    using Path = std::vector<std::pair<std::string, Json::ArrayIndex>>;
+    std::vector<Path> paths;
+    std::function<void(const Json::Value&, Path&)> collect = [&](const Json::Value& v, Path& path) {
+        paths.push_back(path);
+        if (v.isObject()) {
+            for (const std::string& key : v.getMemberNames()) {
+                path.push_back({key, 0});
+                collect(v[key], path);
+                path.pop_back();
+            }
+        } else if (v.isArray()) {
+            for (Json::ArrayIndex i = 0; i < v.size(); ++i) {
+                path.push_back({"", i});
+                collect(v[i], path);
+                path.pop_back();
+            }
+        }
+    };
+    Path start;
+    collect(fixture, start);
+    ASSERT_GT(paths.size(), 400u);  // the walk reached the whole body
+
+    const Json::Value replacements[] = {Json::Value(), Json::Value(true), Json::Value(-7), Json::Value(2.5),
+                                        Json::Value("ref_1"), Json::Value(Json::arrayValue),
+                                        Json::Value(Json::objectValue)};
+    size_t failures = 0;
+    for (const Path& path : paths) {
+        for (const Json::Value& replacement : replacements) {
+            Json::Value body = fixture;
+            Json::Value* node = &body;
+            for (const auto& [key, index] : path)
+                node = key.empty() ? &(*node)[index] : &(*node)[key];
+            if (node->type() == replacement.type())
+                continue;
+            *node = replacement;
+            JDocumentHolder doc;
+            Outcome outcome;
+            EXPECT_NO_THROW(outcome = ReadBody(doc, body)) << CompactJson(body);
+            if (outcome.code != ErrorCode::NoError) {
+                ++failures;
+                EXPECT_EQ(doc.root, nullptr);
+            }
+        }
+    }
+    EXPECT_GT(failures, paths.size());
+}
+
 // Builds a document whose assets are created in another order than the one in which the
 // document refers to them.
 struct BuiltDocument {
