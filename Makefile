@@ -24,6 +24,7 @@ test: build-test
 	  ctest --preset test -j $(JOBS)
 
 tsan: deps
+	bash scripts/fetch-httplib-header.sh
 	cmake --preset tsan
 	cmake --build --preset tsan -j $(JOBS)
 	ctest --preset tsan -j $(JOBS)

@@ -17,6 +17,27 @@ if(LORIMO_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
+# lorimo_httplib: the cpp-httplib server that tests start on 127.0.0.1. Debian ships it compiled,
+# which ThreadSanitizer cannot see into (its own locking looks like races from outside), so the
+# tsan build compiles it from the library's full header (scripts/fetch-httplib-header.sh, which
+# make tsan runs) and links no prebuilt part of it.
+if(LORIMO_BUILD_TESTS)
+  add_library(lorimo_httplib INTERFACE)
+  if(LORIMO_TSAN)
+    set(LORIMO_HTTPLIB_DIR ${PROJECT_SOURCE_DIR}/third_party/cpp-httplib)
+    if(NOT EXISTS ${LORIMO_HTTPLIB_DIR}/httplib.h)
+      message(FATAL_ERROR "The tsan build needs ${LORIMO_HTTPLIB_DIR}/httplib.h: run scripts/fetch-httplib-header.sh (make tsan does)")
+    endif()
+    find_package(Threads REQUIRED)
+    target_include_directories(lorimo_httplib SYSTEM BEFORE INTERFACE ${LORIMO_HTTPLIB_DIR})
+    target_link_libraries(lorimo_httplib INTERFACE Threads::Threads)
+  else()
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+    target_link_libraries(lorimo_httplib INTERFACE PkgConfig::HTTPLIB)
+  endif()
+endif()
+
 # lorimo_library(<name> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 # One static library per subsystem folder.
 function(lorimo_library name)
