@@ -34,8 +34,8 @@ public:
 
 class LorimoNimboMacLogLineBase : public LogLineBase {
 public:
-    // The five fields come from the event class; the provider is read here, once per value, and kept
-    // for the life of the event without being read again.
+    // The five fields come from the event class; the provider (never null) is read here, once per
+    // value, and kept for the life of the event without being read again.
     LorimoNimboMacLogLineBase(std::shared_ptr<const LogField::Core::CoreType> coreType,
                               std::shared_ptr<const LogField::Platform::PlatformType> platformType,
                               std::shared_ptr<const LogField::Core::SchemaID> schemaID,
