@@ -33,8 +33,8 @@ bench: deps
 	cmake --preset bench
 	cmake --build --preset bench -j $(JOBS)
 
-# The generated Unicode tables (foundation/UnicodeTables.cpp): rewrite them, or check that the
-# committed file is what the Unicode 13.0 data gives.
+# The generated Unicode tables (foundation/UnicodeTables.cpp, engine/text/layout/LineBreakTable.cpp):
+# rewrite them, or check that the committed files are what the Unicode 13.0 data gives.
 unicode-tables:
 	LORIMO_UNICODE_DATA=1 bash scripts/install-deps.sh
 	python3 foundation/tools/gen_unicode_tables.py

@@ -25,6 +25,8 @@ PACKAGES=(
   libimgui-dev
   # text: FreeType and HarfBuzz, the default and test fonts, fontTools for the generated test fonts
   libfreetype-dev libharfbuzz-dev fonts-croscore fonts-dejavu-core python3-fonttools
+  # text layout: bidirectional text, line breaking, outline union; fallback fonts for its tests
+  libfribidi-dev libunibreak-dev libpolyclipping-dev fonts-noto-core fonts-droid-fallback
   # camera capture and sound
   libv4l-dev libpulse-dev
 )

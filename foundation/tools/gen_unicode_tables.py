@@ -1,17 +1,19 @@
 #!/usr/bin/env python3
-"""Generates foundation/UnicodeTables.cpp from the Unicode 13.0 character database.
+"""Generates foundation/UnicodeTables.cpp and engine/text/layout/LineBreakTable.cpp from the
+Unicode 13.0 character database.
 
 The data comes from two npm packages that `LORIMO_UNICODE_DATA=1 bash scripts/install-deps.sh`
 installs into third_party/unicode-data (kept out of git and out of the normal build):
 
-  @unicode/unicode-13.0.0                    case mappings, blocks, Extended_Pictographic
+  @unicode/unicode-13.0.0                    case mappings, blocks, Extended_Pictographic,
+                                             Line_Break
   unicode-property-value-aliases-ecmascript  ISO 15924 codes of the script names
 
 The packages ship JavaScript modules, so a short Node.js program reads them and hands the
 values over as JSON; everything else happens here.
 
-  gen_unicode_tables.py            rewrite the committed table file
-  gen_unicode_tables.py --check    exit 1 when the committed file differs from what the data gives
+  gen_unicode_tables.py            rewrite the committed table files
+  gen_unicode_tables.py --check    exit 1 when a committed file differs from what the data gives
                                    (exit 77 when the data is not installed, unless
                                    LORIMO_UNICODE_DATA=1 asks for it, as CI does: then exit 1)
 """
@@ -25,6 +27,7 @@ import sys
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DEFAULT_DATA = os.path.join(REPO, "third_party", "unicode-data", "node_modules")
 DEFAULT_OUTPUT = os.path.join(REPO, "foundation", "UnicodeTables.cpp")
+LINE_BREAK_OUTPUT = os.path.join(REPO, "engine", "text", "layout", "LineBreakTable.cpp")
 UCD_PACKAGE = "@unicode/unicode-13.0.0"
 ALIAS_PACKAGE = "unicode-property-value-aliases-ecmascript"
 
@@ -51,7 +54,12 @@ const special = [...(await ucd('Special_Casing/Uppercase/code-points.mjs')).entr
 const pictographic = (await ucd('Binary_Property/Extended_Pictographic/ranges.mjs'))
   .map((r) => [r.begin, r.end - 1]);
 const scripts = [...aliases.get('Script').entries()];
-process.stdout.write(JSON.stringify({ blocks, simple, special, pictographic, scripts }));
+const lineBreak = [];
+for (const name of index.Line_Break) {
+  const ranges = await ucd(`Line_Break/${name}/ranges.mjs`);
+  lineBreak.push({ name, ranges: ranges.map((r) => [r.begin, r.end - 1]) });
+}
+process.stdout.write(JSON.stringify({ blocks, simple, special, pictographic, scripts, lineBreak }));
 """ % {"ucd": UCD_PACKAGE, "alias": ALIAS_PACKAGE}
 
 # Block names that name their script by another word than the script's property value name.
@@ -75,6 +83,29 @@ BLOCKS_WITHOUT_SCRIPT = {
     "Supplementary_Private_Use_Area_A",
     "Supplementary_Private_Use_Area_B",
 }
+
+
+# Line_Break values (long names) to the classes of the text layout's pair-table line breaker
+# (engine/text/layout/LineBreaks.h). The breaker has no slot for some values; they take the class
+# that UAX #14 resolves them to or that behaves alike: ambiguous, complex-context and unassigned
+# characters break as letters, conditional Japanese starters as ideographs, emoji bases as
+# ideographs, emoji modifiers and the zero-width joiner as combining marks.
+LINE_BREAK_CLASSES = {
+    "Open_Punctuation": "OP", "Close_Punctuation": "CL", "Close_Parenthesis": "CP",
+    "Quotation": "QU", "Glue": "GL", "Nonstarter": "NS", "Exclamation": "EX",
+    "Break_Symbols": "SY", "Infix_Numeric": "IS", "Prefix_Numeric": "PR",
+    "Postfix_Numeric": "PO", "Numeric": "NU", "Alphabetic": "AL", "Hebrew_Letter": "HL",
+    "Ideographic": "ID", "Inseparable": "IN", "Hyphen": "HY", "Break_After": "BA",
+    "Break_Before": "BB", "Break_Both": "B2", "ZWSpace": "ZW", "Combining_Mark": "CM",
+    "Word_Joiner": "WJ", "H2": "H2", "H3": "H3", "JL": "JL", "JV": "JV", "JT": "JT",
+    "Regional_Indicator": "RI", "Space": "SP", "Line_Feed": "LF", "Mandatory_Break": "BK",
+    "Carriage_Return": "CR", "Next_Line": "NL", "Surrogate": "SG", "Contingent_Break": "CB",
+    "Ambiguous": "AL", "Complex_Context": "AL", "Unknown": "AL",
+    "Conditional_Japanese_Starter": "ID", "E_Base": "ID", "E_Modifier": "CM", "ZWJ": "CM",
+}
+
+# The last code point the breaker's table covers; anything above it is AL.
+LINE_BREAK_LAST = 0x10FFFD
 
 
 def load(data_dir):
@@ -137,6 +168,72 @@ def build(data):
     return blocks, block_scripts, simple, special, pictographic
 
 
+def build_line_break(data):
+    """Ranges (last code point, class) covering U+0000 to LINE_BREAK_LAST, neighbours of one
+    class merged."""
+    ranges = []
+    for value in data["lineBreak"]:
+        if value["name"] not in LINE_BREAK_CLASSES:
+            raise SystemExit(f"Line_Break value {value['name']} has no class")
+        cls = LINE_BREAK_CLASSES[value["name"]]
+        ranges.extend((first, last, cls) for first, last in value["ranges"])
+    ranges.sort()
+    table = []
+    expected = 0
+    for first, last, cls in ranges:
+        if first != expected:
+            raise SystemExit(f"Line_Break data does not cover U+{expected:04X}")
+        expected = last + 1
+        last = min(last, LINE_BREAK_LAST)
+        if first > LINE_BREAK_LAST:
+            break
+        if table and table[-1][1] == cls:
+            table[-1] = (last, cls)
+        else:
+            table.append((last, cls))
+    if table[-1][0] != LINE_BREAK_LAST:
+        raise SystemExit("Line_Break data ends early")
+    return table
+
+
+def render_line_break(table):
+    out = []
+    w = out.append
+    w("// Generated by foundation/tools/gen_unicode_tables.py from the Line_Break property of the")
+    w("// Unicode 13.0 character database. Do not edit: change the generator and run it again.")
+    w("")
+    w('#include "engine/text/layout/LineBreakTable.h"')
+    w("")
+    w("namespace lorimo::line_break_table {")
+    w("namespace {")
+    w("")
+    w("constexpr int32_t OP = 0, CL = 1, CP = 2, QU = 3, GL = 4, NS = 5, EX = 6, SY = 7, IS = 8,")
+    w("                  PR = 9, PO = 10, NU = 11, AL = 12, HL = 13, ID = 14, IN = 15, HY = 16,")
+    w("                  BA = 17, BB = 18, B2 = 19, ZW = 20, CM = 21, WJ = 22, H2 = 23, H3 = 24,")
+    w("                  JL = 25, JV = 26, JT = 27, RI = 28, SP = 100, LF = 201, BK = 202, CR = 203,")
+    w("                  NL = 204, SG = 205, CB = 206;")
+    w("")
+    w("const uint32_t kLasts[] = {")
+    for i in range(0, len(table), 8):
+        w("    " + " ".join(f"0x{last:X}," for last, _ in table[i:i + 8]))
+    w("};")
+    w("")
+    w("const int32_t kClasses[] = {")
+    for i in range(0, len(table), 12):
+        w("    " + " ".join(f"{cls}," for _, cls in table[i:i + 12]))
+    w("};")
+    w("")
+    w("static_assert(sizeof(kLasts) / sizeof(kLasts[0]) == sizeof(kClasses) / sizeof(kClasses[0]));")
+    w("")
+    w("}  // namespace")
+    w("")
+    w("std::span<const uint32_t> RangeLasts() { return kLasts; }")
+    w("std::span<const int32_t> RangeClasses() { return kClasses; }")
+    w("")
+    w("}  // namespace lorimo::line_break_table")
+    return "\n".join(out) + "\n"
+
+
 def render(blocks, block_scripts, simple, special, pictographic):
     out = []
     w = out.append
@@ -196,6 +293,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--data", default=DEFAULT_DATA, help="node_modules folder with the data")
     parser.add_argument("--output", default=DEFAULT_OUTPUT)
+    parser.add_argument("--line-break-output", default=LINE_BREAK_OUTPUT)
     parser.add_argument("--check", action="store_true",
                         help="compare with the committed file instead of writing it")
     args = parser.parse_args()
@@ -206,19 +304,23 @@ def main():
         required = os.environ.get("LORIMO_UNICODE_DATA") == "1"
         return SKIP if args.check and not required else 1
 
-    text = render(*build(load(args.data)))
+    data = load(args.data)
+    outputs = [(args.output, render(*build(data))),
+               (args.line_break_output, render_line_break(build_line_break(data)))]
     if args.check:
-        with open(args.output, encoding="utf-8") as f:
-            if f.read() != text:
-                print(f"gen_unicode_tables: {args.output} differs from the generator's output",
-                      file=sys.stderr)
-                return 1
+        for path, text in outputs:
+            with open(path, encoding="utf-8") as f:
+                if f.read() != text:
+                    print(f"gen_unicode_tables: {path} differs from the generator's output",
+                          file=sys.stderr)
+                    return 1
         print("gen_unicode_tables: tables match the Unicode data")
         return 0
-    tmp = args.output + ".tmp"
-    with open(tmp, "w", encoding="utf-8") as f:
-        f.write(text)
-    os.replace(tmp, args.output)
+    for path, text in outputs:
+        tmp = path + ".tmp"
+        with open(tmp, "w", encoding="utf-8") as f:
+            f.write(text)
+        os.replace(tmp, path)
     return 0
 
 
