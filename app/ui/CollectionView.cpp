@@ -1,9 +1,12 @@
 #include "app/ui/CollectionView.h"
 
+#include "app/ui/Color.h"
+
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QVariantAnimation>
+#include <QPainter>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -12,7 +15,32 @@
 namespace lorimo::ui {
 namespace {
 constexpr const char* kReuseProperty = "lorimoReuseIdentifier";
-}
+
+// Shows where a drop would go: a line before an item, or a tinted frame over the item.
+class DropIndicator final : public QWidget {
+public:
+    explicit DropIndicator(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+    bool on = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        AppearanceScope scope(this);
+        const QColor line = Color::named("Colors/highlightColor")->resolved();
+        if (on) {
+            painter.fillRect(rect(), Color::named("Colors/Kasto/CoreExtensions/dragAndDrop")->resolved());
+            painter.setPen(QPen(line, 2));
+            painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+        } else {
+            painter.fillRect(rect(), line);
+        }
+    }
+};
+
+}  // namespace
 
 // --- CollectionViewItem ----------------------------------------------------------------------------
 
@@ -29,6 +57,7 @@ void CollectionViewItem::setView(QWidget* view) { view_ = view; }
 CollectionView::CollectionView(QWidget* parent) : QAbstractScrollArea(parent) {
     document_ = new QWidget(viewport());
     document_->show();
+    dropIndicator_ = new DropIndicator(document_);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
@@ -434,20 +463,57 @@ std::optional<DropTarget> CollectionView::dropTargetAt(QPointF viewportPoint) co
     return best;
 }
 
+std::optional<QRectF> CollectionView::dropIndicatorFrame() const {
+    if (!dropTarget_ || !layout_) return std::nullopt;
+    const IndexPath path = dropTarget_->indexPath;
+    if (dropTarget_->position == DropPosition::on) {
+        if (const auto attributes = layout_->layoutAttributesForItem(path)) return attributes->frame;
+        return std::nullopt;
+    }
+    constexpr qreal kLine = 2;
+    if (const auto attributes = layout_->layoutAttributesForItem(path)) {
+        const QRectF& frame = attributes->frame;
+        return QRectF(frame.x(), frame.top() - kLine / 2, frame.width(), kLine);
+    }
+    // One past the last item: a line after the section's last item.
+    if (path.item > 0) {
+        if (const auto last = layout_->layoutAttributesForItem({path.section, path.item - 1})) {
+            const QRectF& frame = last->frame;
+            return QRectF(frame.x(), frame.bottom() - kLine / 2, frame.width(), kLine);
+        }
+    }
+    return std::nullopt;
+}
+
+void CollectionView::setDropTarget(std::optional<DropTarget> target) {
+    dropTarget_ = target;
+    auto* indicator = static_cast<DropIndicator*>(dropIndicator_);
+    const auto frame = dropIndicatorFrame();
+    if (!frame) {
+        indicator->hide();
+        return;
+    }
+    indicator->on = target->position == DropPosition::on;
+    indicator->setGeometry(frame->toRect());
+    indicator->raise();
+    indicator->show();
+    indicator->update();
+}
+
 Qt::DropAction CollectionView::proposedDropAction(QDropEvent* event) {
     auto target = dropTargetAt(event->position());
     if (!target || !delegate_) {
-        dropTarget_.reset();
+        setDropTarget(std::nullopt);
         return Qt::IgnoreAction;
     }
     const Qt::DropAction action = delegate_->validateDrop(*this, event->mimeData(), *target);
-    dropTarget_ = action == Qt::IgnoreAction ? std::nullopt : std::optional(*target);
+    setDropTarget(action == Qt::IgnoreAction ? std::nullopt : std::optional(*target));
     return action;
 }
 
 bool CollectionView::performDrop(QDropEvent* event) {
     const auto target = dropTarget_ ? dropTarget_ : dropTargetAt(event->position());
-    dropTarget_.reset();
+    setDropTarget(std::nullopt);
     return target && delegate_ && delegate_->acceptDrop(*this, event->mimeData(), *target);
 }
 
@@ -472,7 +538,7 @@ void CollectionView::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void CollectionView::dragLeaveEvent(QDragLeaveEvent* event) {
-    dropTarget_.reset();
+    setDropTarget(std::nullopt);
     event->accept();
 }
 

@@ -136,6 +136,9 @@ public:
     // nearest to the point (or after the last item of the section, as before one past it).
     std::optional<DropTarget> dropTargetAt(QPointF viewportPoint) const;
     std::optional<DropTarget> currentDropTarget() const { return dropTarget_; }
+    // The frame of the drop indicator now shown in content coordinates (a line before an item, or
+    // the item's frame for a drop on it); none while no drop is under way.
+    std::optional<QRectF> dropIndicatorFrame() const;
 
 signals:
     void selectionChanged();
@@ -168,6 +171,7 @@ private:
     void clearRealised();
     void remap(const std::function<std::optional<IndexPath>(IndexPath)>& map, bool animated);
     void applySelectionFlags();
+    void setDropTarget(std::optional<DropTarget> target);
     void changeSelection(const std::set<IndexPath>& next);
     QRectF visibleRect() const;
     std::optional<IndexPath> indexPathAtContentPoint(QPointF point) const;
@@ -190,6 +194,7 @@ private:
     int animationDuration_ = 250;
     int itemRequests_ = 0;
     std::optional<DropTarget> dropTarget_;
+    QWidget* dropIndicator_ = nullptr;
     IndexPath pendingIndexPath_;
 };
 

@@ -64,7 +64,11 @@ void LOCollectionView::resizeEvent(QResizeEvent* event) {
 
 void LOCollectionView::dragEnterEvent(QDragEnterEvent* event) {
     CollectionView::dragEnterEvent(event);
-    if (loDelegate_) loDelegate_->collectionViewDraggingEntered(*this, event);
+    if (!loDelegate_) return;
+    loDelegate_->collectionViewDraggingEntered(*this, event);
+    // The delegate decides on every move; a drag the list itself refuses stays with it so that
+    // the moves keep coming.
+    if (!event->isAccepted()) event->acceptProposedAction();
 }
 
 void LOCollectionView::dragMoveEvent(QDragMoveEvent* event) {

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QScrollArea>
+#include <QUrl>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -272,6 +273,39 @@ TEST(ListReloadRule, IndexPathsReconfigureRealisedItemsInPlaceAndKeepTheSelectio
     EXPECT_GT(view.itemRequests(), afterAll);
 }
 
+TEST(CollectionView, SectionHeadersAreMadeFromTheirDataSourceAndPlacedAboveTheItems) {
+    struct WithHeaders : Model {
+        QWidget* viewForSupplementaryElement(CollectionView& view, const QString& kind, IndexPath path) override {
+            auto* header = static_cast<QLabel*>(view.makeSupplementaryView(kind, "title", path));
+            header->setText(QString("section %1").arg(path.section));
+            return header;
+        }
+    } model;
+    model.sections = {{"a", "b"}, {"c"}};
+    app();
+    CollectionView view;
+    view.registerItem("label", [] { return new LabelItem; });
+    view.registerSupplementaryView(kSectionHeaderKind, "title", [] { return new QLabel; });
+    view.setDataSource(&model);
+    auto layout = std::make_unique<CollectionViewFlowLayout>();
+    layout->itemSize = {200, 20};
+    layout->minimumLineSpacing = 0;
+    layout->headerHeight = 24;
+    view.setCollectionViewLayout(std::move(layout));
+    view.resize(200, 200);
+    view.show();
+    QApplication::processEvents();
+
+    QList<QLabel*> headers;
+    for (QLabel* label : view.findChildren<QLabel*>())
+        if (label->text().startsWith("section") && label->isVisible()) headers.append(label);
+    ASSERT_EQ(headers.size(), 2);
+    std::sort(headers.begin(), headers.end(), [](QLabel* a, QLabel* b) { return a->y() < b->y(); });
+    EXPECT_EQ(headers[0]->geometry(), QRect(0, 0, 200, 24));
+    EXPECT_EQ(headers[1]->geometry(), QRect(0, 64, 200, 24));
+    EXPECT_EQ(view.itemAtIndexPath({1, 0})->view()->y(), 88);
+}
+
 TEST(CollectionView, ClicksSelectAndControlClicksToggle) {
     ListFixture fixture(5);
     auto& view = fixture.view;
@@ -331,6 +365,108 @@ TEST(CollectionView, DropTargetsBeforeAndOnItems) {
         {{50, 90}, {{0, 3}, DropPosition::before}},  // after the last item
     };
     for (const Case& c : cases) EXPECT_EQ(view.dropTargetAt(c.point), c.target) << c.point.y();
+}
+
+struct SlideDrops : CollectionViewDelegate {
+    std::vector<DropTarget> accepted;
+    Qt::DropAction validateDrop(CollectionView&, const QMimeData* data, DropTarget&) override {
+        return data->hasFormat("application/x-test-slide") ? Qt::MoveAction : Qt::IgnoreAction;
+    }
+    bool acceptDrop(CollectionView&, const QMimeData*, const DropTarget& target) override {
+        accepted.push_back(target);
+        return true;
+    }
+};
+
+bool sendDrag(QWidget& viewport, QEvent::Type type, QPointF at, const QMimeData& data) {
+    if (type == QEvent::DragEnter) {
+        QDragEnterEvent event(at.toPoint(), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&viewport, &event);
+        return event.isAccepted();
+    }
+    if (type == QEvent::DragMove) {
+        QDragMoveEvent event(at.toPoint(), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&viewport, &event);
+        return event.isAccepted();
+    }
+    if (type == QEvent::Drop) {
+        QDropEvent event(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&viewport, &event);
+        return event.isAccepted();
+    }
+    QDragLeaveEvent event;
+    QApplication::sendEvent(&viewport, &event);
+    return event.isAccepted();
+}
+
+TEST(CollectionView, DropsAreValidatedShownAndAcceptedAtTheirTarget) {
+    ListFixture fixture(3);
+    auto& view = fixture.view;
+    SlideDrops drops;
+    view.setDelegate(&drops);
+    QMimeData slide;
+    slide.setData("application/x-test-slide", "1");
+    QMimeData text;
+    text.setText("hello");
+
+    EXPECT_FALSE(sendDrag(*view.viewport(), QEvent::DragEnter, {50, 30}, text));
+    EXPECT_FALSE(view.dropIndicatorFrame());
+
+    EXPECT_TRUE(sendDrag(*view.viewport(), QEvent::DragEnter, {50, 30}, slide));
+    EXPECT_TRUE(sendDrag(*view.viewport(), QEvent::DragMove, {50, 30}, slide));
+    EXPECT_EQ(view.currentDropTarget(), (DropTarget{{0, 1}, DropPosition::on}));
+    EXPECT_EQ(view.dropIndicatorFrame(), QRectF(0, 20, 200, 20));
+    EXPECT_TRUE(sendDrag(*view.viewport(), QEvent::DragMove, {50, 41}, slide));
+    EXPECT_EQ(view.dropIndicatorFrame(), QRectF(0, 39, 200, 2));  // a line before item 2
+
+    EXPECT_TRUE(sendDrag(*view.viewport(), QEvent::Drop, {50, 41}, slide));
+    EXPECT_EQ(drops.accepted, (std::vector<DropTarget>{{{0, 2}, DropPosition::before}}));
+    EXPECT_FALSE(view.dropIndicatorFrame());
+
+    // Leaving takes the indicator away.
+    sendDrag(*view.viewport(), QEvent::DragMove, {50, 30}, slide);
+    sendDrag(*view.viewport(), QEvent::DragLeave, {}, slide);
+    EXPECT_FALSE(view.currentDropTarget());
+}
+
+struct DragRecorder : LOCollectionViewDelegate {
+    std::vector<std::string> calls;
+    bool performs = true;
+    void collectionViewFrameSizeDidChange(QSize) override {}
+    void collectionViewDraggingEntered(LOCollectionView&, QDropEvent*) override { calls.push_back("entered"); }
+    void collectionViewDraggingExited(LOCollectionView&, QDragLeaveEvent*) override { calls.push_back("exited"); }
+    void collectionViewDraggingEnded(LOCollectionView&, QDropEvent*) override { calls.push_back("ended"); }
+    bool collectionViewPerformDragOperation(LOCollectionView&, QDropEvent*) override {
+        calls.push_back("perform");
+        return performs;
+    }
+    Qt::DropAction collectionViewDraggingUpdated(LOCollectionView&, QDropEvent*, Qt::DropAction proposed) override {
+        calls.push_back(proposed == Qt::IgnoreAction ? "updated:none" : "updated:some");
+        return Qt::CopyAction;
+    }
+};
+
+TEST(LOCollectionView, DragsAreReportedToItsDelegateAfterTheInheritedHandling) {
+    ListFixture<LOCollectionView> fixture(3);
+    auto& view = fixture.view;
+    QMimeData files;
+    files.setUrls({QUrl("file:///tmp/a.png")});
+
+    // Without any delegate a drop is not taken.
+    EXPECT_FALSE(sendDrag(*view.viewport(), QEvent::Drop, {50, 30}, files));
+
+    DragRecorder recorder;
+    view.setLoCollectionViewDelegate(&recorder);
+    sendDrag(*view.viewport(), QEvent::DragEnter, {50, 30}, files);
+    // The list itself proposes nothing for files; the delegate's operation is the answer.
+    EXPECT_TRUE(sendDrag(*view.viewport(), QEvent::DragMove, {50, 30}, files));
+    EXPECT_TRUE(sendDrag(*view.viewport(), QEvent::Drop, {50, 30}, files));
+    sendDrag(*view.viewport(), QEvent::DragEnter, {50, 30}, files);
+    sendDrag(*view.viewport(), QEvent::DragLeave, {}, files);
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"entered", "updated:none", "perform", "ended", "entered",
+                                                        "exited", "ended"}));
+    recorder.performs = false;
+    EXPECT_FALSE(sendDrag(*view.viewport(), QEvent::Drop, {50, 30}, files));
 }
 
 // --- LOCollectionView and InputEventsCollectionView -----------------------------------------------
