@@ -15,40 +15,34 @@
 
 namespace lorimo::nimbo::internal::storage {
 
-struct ImageVisual {
+// A slide visual that shows one asset.
+template <class Asset>
+struct AssetVisual {
+    serial::Ref<Asset(serial::Version<1>)> asset;
+
+    AssetVisual() = default;
+    explicit AssetVisual(Asset* target) : asset(target) {}
+    template <class V>
+    void Serialize(V& v) {
+        v.Field(asset, "asset");
+    }
+};
+
+struct ImageVisual : AssetVisual<ImageAsset> {
     static constexpr const char* kSerialName = "Image";
-    serial::Ref<ImageAsset(serial::Version<1>)> asset;
-    template <class V>
-    void Serialize(V& v) {
-        v.Field(asset, "asset");
-    }
+    using AssetVisual::AssetVisual;
 };
-
-struct SWFVisual {
+struct SWFVisual : AssetVisual<SWFAsset> {
     static constexpr const char* kSerialName = "SWF";
-    serial::Ref<SWFAsset(serial::Version<1>)> asset;
-    template <class V>
-    void Serialize(V& v) {
-        v.Field(asset, "asset");
-    }
+    using AssetVisual::AssetVisual;
 };
-
-struct VideoVisual {
+struct VideoVisual : AssetVisual<VideoAsset> {
     static constexpr const char* kSerialName = "Video";
-    serial::Ref<VideoAsset(serial::Version<1>)> asset;
-    template <class V>
-    void Serialize(V& v) {
-        v.Field(asset, "asset");
-    }
+    using AssetVisual::AssetVisual;
 };
-
-struct GIFVisual {
+struct GIFVisual : AssetVisual<GIFAsset> {
     static constexpr const char* kSerialName = "GIF";
-    serial::Ref<GIFAsset(serial::Version<1>)> asset;
-    template <class V>
-    void Serialize(V& v) {
-        v.Field(asset, "asset");
-    }
+    using AssetVisual::AssetVisual;
 };
 
 // The boxes of a slide page's two renderings.

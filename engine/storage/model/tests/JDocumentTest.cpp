@@ -260,6 +260,20 @@ TEST(JDocumentBody, AcceptsWhatTheReaderMayTolerate) {
     EXPECT_EQ(image->width, 2048);
 }
 
+TEST(JDocumentBody, ASlideFreeDocumentNamingACatalogueTemplateReadsInEveryVersion) {
+    for (int version = 1; version <= kJDocumentVersion; ++version) {
+        Json::Value body = ParseJson(R"({"doctype": "JDocument", "version": 1, "root": "doc", "objects": [
+            {"id": "doc", "type": "JDocument", "fields": {"content": {"slides": []}, "brandKit": null, "creationId": "",
+             "template": {"type": "LegacyTemplate", "value": {"name": "classic"}}, "templateAssets": []}}]})");
+        body["version"] = version;
+        JDocumentHolder doc;
+        ASSERT_EQ(ReadBody(doc, body).code, ErrorCode::NoError) << version;
+        EXPECT_TRUE(doc.GetRoot()->content.slides.empty());
+        EXPECT_EQ(doc.GetRoot()->templ.Get<LegacyTemplate>()->name, "classic");
+        EXPECT_EQ(doc.objects.size(), 1u);
+    }
+}
+
 TEST(JDocumentBody, ReadsAnUnreachedEntryButDoesNotWriteIt) {
     const Json::Value fixture = ParseJson(kFullBodyV9);
     Json::Value body = fixture;
@@ -350,9 +364,9 @@ struct BuiltDocument {
         JDocument& root = *doc.CreateRoot();
         root.creationId = "c";
         root.content.slides.resize(3);
-        root.content.slides[0].visual = SlideVisual(ImageVisual{serial::Ref<ImageAsset(serial::Version<1>)>(photo)});
-        root.content.slides[1].visual = SlideVisual(GIFVisual{serial::Ref<GIFAsset(serial::Version<1>)>(gif)});
-        root.content.slides[2].visual = SlideVisual(ImageVisual{serial::Ref<ImageAsset(serial::Version<1>)>(photo)});
+        root.content.slides[0].visual = SlideVisual(ImageVisual(photo));
+        root.content.slides[1].visual = SlideVisual(GIFVisual(gif));
+        root.content.slides[2].visual = SlideVisual(ImageVisual(photo));
         root.content.slides[2].text = SlideText{"third"};
         StoredBrandKit kit;
         kit.data.id = "kit";

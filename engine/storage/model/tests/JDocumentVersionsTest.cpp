@@ -39,8 +39,8 @@ struct VersionedDocument {
 
         JDocument& root = *doc.CreateRoot();
         root.content.slides.resize(2);
-        root.content.slides[0].visual = SlideVisual(SWFVisual{serial::Ref<SWFAsset(serial::Version<1>)>(swf)});
-        root.content.slides[1].visual = SlideVisual(GIFVisual{serial::Ref<GIFAsset(serial::Version<1>)>(gif)});
+        root.content.slides[0].visual = SlideVisual(SWFVisual(swf));
+        root.content.slides[1].visual = SlideVisual(GIFVisual(gif));
 
         StoredBrandKit kit;
         kit.data.titleFont = BrandKitFont{"title.otf", FontStyle::Bold};
@@ -330,7 +330,7 @@ TEST(JDocumentWrite, IncompleteValuesFailWithCodeAndLocation) {
              image->assetSource = UserAssetSource{};
              image->orientation = static_cast<ImageOrientation>(9);
              v.doc.GetRoot()->content.slides[0].visual =
-                 SlideVisual(ImageVisual{serial::Ref<ImageAsset(serial::Version<1>)>(image)});
+                 SlideVisual(ImageVisual(image));
          },
          ErrorCode::InvalidEnumValue, "{ref_1:ImageAsset}.orientation"},
         {"template asset of the wrong type", 9,
