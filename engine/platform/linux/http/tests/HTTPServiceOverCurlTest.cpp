@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -11,6 +12,7 @@
 #include "engine/platform/linux/http/tests/TestHTTPServer.h"
 #include "engine/runtime/EngineScheduler.h"
 #include "engine/runtime/JobSystem.h"
+#include "foundation/FileSystem.h"
 #include "foundation/testing/TempDir.h"
 
 namespace lorimo {
@@ -94,6 +96,26 @@ TEST_F(HTTPServiceOverCurlTest, AnswersAndDownloadsReachTheMainThread) {
                         [&](uint32_t, HTTPResponse r) { cookies = r.BodyText(); });
     ASSERT_TRUE(PumpUntil([&] { return !cookies.empty(); }));
     EXPECT_EQ(cookies, "sid=abc|");
+}
+
+TEST_F(HTTPServiceOverCurlTest, LinksPlantedAtTheDownloadNamesAreNeverFollowed) {
+    // Links at the service's temporary names for the destination (its counter's first values)
+    // and at the destination itself, all pointing at a file that must stay as it is.
+    test::TempDir::Write(dir / "victim", "precious");
+    std::filesystem::create_directories(dir / "dl");
+    const Path destination = P("dl/file.bin");
+    for (int n = 0; n <= 32; ++n)
+        std::filesystem::create_symlink(dir / "victim", GetFileSystem().GetFullPath(MakeDownloadTemporaryPath(destination, n)));
+    std::filesystem::create_symlink(dir / "victim", dir / "dl/file.bin");
+
+    int code = 0;
+    service.DownloadFile(HTTPRequest(server.URL("/ok"), kHTTPMethodGet, {}, ""), destination,
+                         [&](uint32_t, HTTPResponse r) { code = r.code; });
+    ASSERT_TRUE(PumpUntil([&] { return code != 0; }));
+    EXPECT_EQ(code, 200);
+    EXPECT_EQ(test::TempDir::Read(dir / "victim"), "precious");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir / "dl/file.bin"));
+    EXPECT_EQ(test::TempDir::Read(dir / "dl/file.bin"), "hello");
 }
 
 TEST_F(HTTPServiceOverCurlTest, HostileJSONAnswerEndsAsAFailure) {
