@@ -144,7 +144,47 @@ void CustomButton::updateAppearance(bool animated) {
     update();
 }
 
+namespace {
+constexpr int kImplicitAnimationMilliseconds = 250;
+
+QColor mix(const QColor& from, const QColor& to, qreal t) {
+    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
+                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
+                            float(from.blueF() + (to.blueF() - from.blueF()) * t),
+                            float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
+}
+}  // namespace
+
+QColor CustomButton::ColorTransition::shown(const QColor& target) const {
+    if (!animation) return target;
+    return mix(from, target, animation->currentValue().toReal());
+}
+
+void CustomButton::transition(ColorTransition& transition, const QColor& from, const QColor& to) {
+    if (!shouldAnimateChanges_ || from == to) return;
+    const QColor start = transition.shown(from);
+    if (transition.animation) transition.animation->stop();
+    auto* animation = new QVariantAnimation(this);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    animation->setDuration(kImplicitAnimationMilliseconds);
+    connect(animation, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    transition.from = start;
+    transition.animation = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+QColor CustomButton::shownBackground() const {
+    return backgroundTransition_.shown(viewLayer_.background.value_or(QColor(0, 0, 0, 0)));
+}
+
 void CustomButton::updateBackground() {
+    const QColor before = viewLayer_.background.value_or(QColor(0, 0, 0, 0));
+    updateBackgroundColor();
+    transition(backgroundTransition_, before, viewLayer_.background.value_or(QColor(0, 0, 0, 0)));
+}
+
+void CustomButton::updateBackgroundColor() {
     if (!hasBackground_) {
         viewLayer_.background.reset();
         return;
@@ -173,7 +213,9 @@ void CustomButton::updateTitleAppearance() {
         case State::normal: break;
     }
     titleLayer_.font = effectiveFont();
+    const QColor before = titleLayer_.foreground;
     titleLayer_.foreground = color.value_or(fallback).resolved();
+    if (before.isValid()) transition(titleTransition_, before, titleLayer_.foreground);
 }
 
 void CustomButton::updateBorder() {
@@ -185,7 +227,9 @@ void CustomButton::updateBorder() {
         case State::hovered: color = hoveredBorderColor_; break;
         case State::normal: break;
     }
+    const QColor before = viewLayer_.borderColor;
     viewLayer_.borderColor = color ? color->resolved() : fallback;
+    transition(borderTransition_, before, viewLayer_.borderColor);
     viewLayer_.borderWidth = borderWidth_;
     viewLayer_.cornerRadius = cornerRadius_;
 }
@@ -428,15 +472,15 @@ void CustomButton::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = rect();
     const qreal radius = viewLayer_.cornerRadius;
-    if (viewLayer_.background) {
+    if (const QColor background = shownBackground(); background.alpha() > 0) {
         QPainterPath path;
         path.addRoundedRect(bounds, radius, radius);
-        painter.fillPath(path, *viewLayer_.background);
+        painter.fillPath(path, background);
     }
     if (viewLayer_.borderWidth > 0) {
         // The border lies inside the bounds, as a layer border does.
         const qreal half = viewLayer_.borderWidth / 2;
-        QPen pen(viewLayer_.borderColor, viewLayer_.borderWidth);
+        QPen pen(borderTransition_.shown(viewLayer_.borderColor), viewLayer_.borderWidth);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(bounds.adjusted(half, half, -half, -half), std::max(0.0, radius - half),
@@ -460,7 +504,7 @@ void CustomButton::paintEvent(QPaintEvent*) {
     }
     if (!titleLayer_.string.isEmpty()) {
         painter.setFont(titleLayer_.font);
-        painter.setPen(titleLayer_.foreground);
+        painter.setPen(titleTransition_.shown(titleLayer_.foreground));
         painter.drawText(titleLayer_.frame, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                          titleLayer_.string);
     }

@@ -149,6 +149,8 @@ public:
     const ViewLayer& viewLayer() const { return viewLayer_; }
     // The image's present hover scale (1 unless a hover scale is running or holds).
     qreal imageScale() const;
+    // The background colour drawn at this moment (differs from the layer's while a change fades).
+    QColor drawnBackground() const { return shownBackground(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {0, 0}; }
@@ -184,6 +186,7 @@ protected:
 
 private:
     void updateBackground();
+    void updateBackgroundColor();
     void updateTitleAppearance();
     void updateBorder();
     void updateShadow();
@@ -225,6 +228,17 @@ private:
     QSizeF contentSize_;
     QImage activeImage_;
 
+    // With shouldAnimateChanges, colour changes of the layers fade over a short time, as layer
+    // changes do by default; the layers' model values change at once.
+    struct ColorTransition {
+        QColor from;
+        QPointer<QVariantAnimation> animation;
+        QColor shown(const QColor& target) const;
+    };
+    void transition(ColorTransition& transition, const QColor& from, const QColor& to);
+    QColor shownBackground() const;
+
+    ColorTransition backgroundTransition_, borderTransition_, titleTransition_;
     AppearanceTracker appearance_;
     QPointer<QVariantAnimation> scaleAnimation_;
     QPointer<QVariantAnimation> fadeAnimation_;

@@ -240,6 +240,21 @@ TEST_F(CustomButtonTest, HoverScaleHoldsWhileHoveredAndReturnsWhenLeft) {
     EXPECT_DOUBLE_EQ(button.imageScale(), 1.0);
 }
 
+TEST_F(CustomButtonTest, ColourChangesFadeOnlyWhenChangesAreAnimated) {
+    CustomButton button;
+    button.resize(40, 20);
+    button.setHasBackground(true);
+    button.setBackgroundColor(Color(Qt::white));
+    button.setBackgroundColor(Color(Qt::black));
+    EXPECT_EQ(button.drawnBackground(), QColor(Qt::black));
+
+    button.setShouldAnimateChanges(true);
+    button.setBackgroundColor(Color(Qt::white));
+    EXPECT_EQ(button.viewLayer().background, QColor(Qt::white));  // the layer's value is set at once
+    EXPECT_EQ(button.drawnBackground(), QColor(Qt::black));       // what is drawn fades there
+    EXPECT_TRUE(QTest::qWaitFor([&] { return button.drawnBackground() == QColor(Qt::white); }, 5000));
+}
+
 TEST_F(CustomButtonTest, StyleKeysLocaliseTextAndToolTip) {
     CustomButton button;
     button.setValueForUndefinedKey("lorimoText", QString("common.button.done"));
