@@ -3,7 +3,7 @@
 #   make test  - install dependencies, build with sanitizers, run every test
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps build-run build-test tsan bench clean unicode-tables unicode-tables-check
+.PHONY: run test deps build-run build-test tsan bench fuzz fuzz-smoke clean unicode-tables unicode-tables-check
 
 deps:
 	bash scripts/install-deps.sh
@@ -33,6 +33,15 @@ bench: deps
 	cmake --preset bench
 	cmake --build --preset bench -j $(JOBS)
 
+# Every libFuzzer target (clang, ASan, UBSan; build-fuzz/), FUZZ_SECONDS each (default 60).
+fuzz:
+	bash scripts/fuzz.sh
+
+# What CI runs: every target for 10 seconds, then the harness's own test (a planted crash must fail).
+fuzz-smoke:
+	FUZZ_SECONDS=10 FUZZ_OPT=-O0 FUZZ_BUILD=build-fuzz-smoke bash scripts/fuzz.sh
+	FUZZ_OPT=-O0 FUZZ_BUILD=build-fuzz-smoke bash scripts/fuzz-selftest.sh
+
 # The generated Unicode tables (foundation/UnicodeTables.cpp, engine/text/layout/LineBreakTable.cpp):
 # rewrite them, or check that the committed files are what the Unicode 13.0 data gives.
 unicode-tables:
@@ -44,4 +53,4 @@ unicode-tables-check:
 	python3 foundation/tools/gen_unicode_tables.py --check
 
 clean:
-	rm -rf build
+	rm -rf build build-fuzz build-fuzz-smoke

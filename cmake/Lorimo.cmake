@@ -112,3 +112,51 @@ function(lorimo_embed_resources target)
   target_sources(${target} PRIVATE ${source} ${header})
   target_include_directories(${target} PUBLIC ${root})
 endfunction()
+
+# libFuzzer targets (`make fuzz`, scripts/fuzz.sh): built by clang in their own build folder with
+# LORIMO_FUZZ=ON, never part of the test build. Everything is compiled with coverage
+# instrumentation and the address and undefined-behaviour sanitizers.
+option(LORIMO_FUZZ "Build the libFuzzer targets (clang only)" OFF)
+option(LORIMO_FUZZ_PLANTED_CRASH "Also build a target with a planted crash, to prove the fuzz run can fail" OFF)
+if(LORIMO_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "LORIMO_FUZZ needs clang (CC=clang CXX=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+  add_custom_target(fuzz_targets)
+  # One line a target: name, program, seed folder, dictionary (or -), memory limit in MiB,
+  # time-out per input in seconds, largest input in bytes (0: libFuzzer's choice).
+  file(WRITE ${PROJECT_BINARY_DIR}/fuzz-targets.txt "")
+endif()
+
+# lorimo_fuzz_target(<name> SOURCES ... DEPS ... SEEDS <folder> [DICT <file>] [RSS_MB n] [TIMEOUT s]
+#                    [MAX_LEN bytes])
+# A libFuzzer program over one reader of outside input. Its seed corpus lives in the repository
+# (small files, made by the tests' own writers where possible); the limits match the reader's own
+# bounds, so a slow or huge input is a finding rather than noise.
+function(lorimo_fuzz_target name)
+  if(NOT LORIMO_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "SEEDS;DICT;RSS_MB;TIMEOUT;MAX_LEN" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_RSS_MB)
+    set(ARG_RSS_MB 2048)
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 10)
+  endif()
+  if(NOT ARG_MAX_LEN)
+    set(ARG_MAX_LEN 0)
+  endif()
+  if(NOT ARG_DICT)
+    set(ARG_DICT "-")
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE lorimo_options ${ARG_DEPS})
+  add_dependencies(fuzz_targets ${name})
+  file(APPEND ${PROJECT_BINARY_DIR}/fuzz-targets.txt
+       "${name}\t${CMAKE_CURRENT_BINARY_DIR}/${name}\t${ARG_SEEDS}\t${ARG_DICT}\t${ARG_RSS_MB}\t${ARG_TIMEOUT}\t${ARG_MAX_LEN}\n")
+endfunction()

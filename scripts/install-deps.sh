@@ -7,6 +7,8 @@ PACKAGES=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config python3 git
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # fuzzing (make fuzz): clang with libFuzzer and the sanitizer runtimes
+  clang libclang-rt-14-dev
   # foundation
   zlib1g-dev libzip-dev libjsoncpp-dev libglm-dev libboost-dev locales
   # document model

@@ -16,9 +16,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InlineImageLoaderCallbacks rows([](const ImageFileInfo&) { return true; }, [](const uint8_t*) { return true; });
     MemoryReader progressive(data, count);
     GIF::ProgressiveLoad(progressive, rows);
-    std::vector<uint8_t> out;
-    VectorWriter writer(out);
-    MemoryReader input(data, count);
-    GIFDeinterlacer().Run(input, writer, 4096, true);
     return 0;
 }

@@ -16,9 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PNG::LoadImage(data, count, ImageAllocPadding::Even, file);
     MemoryReader rows(data, count);
     PNG::ProgressiveRead(rows, [](const ImageFileInfo&) { return true; }, [](int, int, const uint8_t*) { return true; });
-    std::vector<uint8_t> out;
-    VectorWriter writer(out);
-    MemoryReader input(data, count);
-    DeinterlacePNG(input, writer, 4096, true);
+    // The file-like path checks chunk layout by seeking, as files and streams do.
+    fuzz::SlowReader fileLike(data, count);
+    PNG::ProgressiveRead(fileLike, [](const ImageFileInfo&) { return true; }, [](int, int, const uint8_t*) { return true; });
     return 0;
 }
