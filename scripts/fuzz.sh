@@ -23,14 +23,15 @@ if [ "${FUZZ_PLANTED_CRASH:-0}" = "1" ]; then PLANTED="ON"; fi
 
 bash scripts/install-deps.sh || exit 1
 
+mkdir -p "$BUILD"
 echo "fuzz: building the targets in $BUILD"
 if ! CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_FLAGS_RELWITHDEBINFO="$OPT -g1" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$OPT -g1" \
-      -DLORIMO_FUZZ=ON -DLORIMO_FUZZ_PLANTED_CRASH="$PLANTED" -DLORIMO_BUILD_TESTS=OFF >"$BUILD.configure.log" 2>&1; then
-  echo "fuzz: configure failed:"; tail -30 "$BUILD.configure.log"; exit 1
+      -DLORIMO_FUZZ=ON -DLORIMO_FUZZ_PLANTED_CRASH="$PLANTED" -DLORIMO_BUILD_TESTS=OFF >"$BUILD/configure.log" 2>&1; then
+  echo "fuzz: configure failed:"; tail -30 "$BUILD/configure.log"; exit 1
 fi
-if ! cmake --build "$BUILD" --target fuzz_targets -j "$(nproc)" >"$BUILD.build.log" 2>&1; then
-  echo "fuzz: build failed:"; grep -E "error" "$BUILD.build.log" | head -30; tail -20 "$BUILD.build.log"; exit 1
+if ! cmake --build "$BUILD" --target fuzz_targets -j "$(nproc)" >"$BUILD/build.log" 2>&1; then
+  echo "fuzz: build failed:"; grep -E "error" "$BUILD/build.log" | head -30; tail -20 "$BUILD/build.log"; exit 1
 fi
 
 RUNS="$BUILD/runs"

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes, parsed as JSON, to the legacy document reader. A document that reads must
 // also write back: that walks every reference the reader resolved.
-#include <json/reader.h>
+#include <json/value.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -8,17 +8,17 @@
 #include <string>
 
 #include "engine/storage/legacy/LegacyDocument.h"
+#include "foundation/Config.h"
 #include "foundation/Log.h"
 
 using namespace lorimo;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetLogEnabled(false);
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    // The project's JSON text parser: bounded nesting, no exceptions.
     Json::Value json;
     const char* text = reinterpret_cast<const char*>(data);
-    if (!reader->parse(text, text + size, &json, nullptr))
+    if (!ParseJsonText(text, text + size, json))
         return 0;
     serial::Document document(legacy::storage::kLegacyDocType);
     if (legacy::storage::ParseLegacyDocument(document, json) != serial::ErrorCode::NoError)
