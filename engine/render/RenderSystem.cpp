@@ -88,18 +88,6 @@ CxformBlock ToBlock(const Cxform& x) {
 
 }  // namespace
 
-// ---- UI models ----
-
-UIModel* UIModelManager::CreateUIModel() {
-    models_.push_back(std::make_unique<UIModel>(defaultTexture_));
-    return models_.back().get();
-}
-
-void UIModelManager::ReleaseModel(UIModel* model) {
-    models_.erase(std::remove_if(models_.begin(), models_.end(), [model](const auto& m) { return m.get() == model; }),
-                  models_.end());
-}
-
 // ---- construction ----
 
 RendererConfig& GetRendererConfig() {
@@ -208,7 +196,7 @@ bool RenderSystem::Start(void* fontManager, bool headless) {
             return data;
         },
         false);
-    uiModels_.SetDefaultTexture(white_);
+    models_.SetDefaultUITexture(white_);
 
     if (!CreateDefaultBuffers()) {
         // A renderer that cannot draw must not look started.
@@ -223,7 +211,7 @@ bool RenderSystem::Start(void* fontManager, bool headless) {
         streamer_.reset();
         imageCache_.reset();
         white_ = nullptr;
-        uiModels_.SetDefaultTexture(nullptr);
+        models_.SetDefaultUITexture(nullptr);
         backend_.reset();
         if (GetRenderServices() == this) SetRenderServices(nullptr);
         LogMessage(LOG_ERROR, kLogChannel, "RenderSystem::Init: the render pipelines could not be created");
@@ -269,7 +257,7 @@ void RenderSystem::Shutdown() {
     }
     captures_.reset();
     workQueue_.Clear();
-    uiModels_.ReleaseAll();
+    models_.ReleaseAll();
     resources_->ReleaseAll();
     dashPatterns_.Clear();
     ReleaseBuiltinMeshes();
@@ -279,7 +267,7 @@ void RenderSystem::Shutdown() {
     streamer_->Shutdown();
     imageCache_->Shutdown();
     white_ = nullptr;
-    uiModels_.SetDefaultTexture(nullptr);
+    models_.SetDefaultUITexture(nullptr);
     bufferManager_.ReleaseAll();
     resources_.reset();
     streamer_.reset();
@@ -298,6 +286,7 @@ void RenderSystem::Shutdown() {
 
 void RenderSystem::SuspendGraphics() {
     if (!initialized_ || suspended_) return;
+    models_.SuspendAll();
     resources_->SuspendAll();
     ReleaseBuiltinMeshes();
     for (auto& context : contexts_) context->ReleaseGPUResources();
@@ -332,6 +321,7 @@ void RenderSystem::ResumeGraphics() {
     if (!CreateDefaultBuffers())
         LogMessage(LOG_ERROR, kLogChannel, "RenderSystem::ResumeGraphics: the render pipelines could not be created");
     resources_->ResumeAll();
+    models_.ResumeAll();
     dashPatterns_.PrepareAll();
     impostors_.RestoreImpostors();
 }

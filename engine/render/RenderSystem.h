@@ -2,7 +2,7 @@
 // The renderer's one process-wide object. It owns the backend (a GPU backend made by the
 // installed factory, or the null backend when headless) and every renderer-wide service: the
 // render image cache and image streamer, the pipeline table, the sampler table, the buffer
-// manager and the built-in meshes, the image resource manager, the UI model manager, the work
+// manager and the built-in meshes, the image resource manager, the render model manager, the work
 // queue, the capture queue and the registry of render contexts. It brackets every frame, estimates
 // the video-memory budget the caches share, and drops and rebuilds all GPU state around a
 // suspension. Main thread only.
@@ -24,6 +24,7 @@
 #include "engine/render/RenderServices.h"
 #include "engine/render/RenderWorkQueue.h"
 #include "engine/render/backend/RenderBackend.h"
+#include "engine/render/models/ModelManager.h"
 #include "engine/runtime/RenderServices.h"
 
 namespace lorimo {
@@ -122,20 +123,6 @@ protected:
     ~IImpostorManager() = default;
 };
 
-// The owner of a UI model list; models live until released or until the render system shuts down.
-class UIModelManager final : public lorimo::IModelManager {
-public:
-    UIModel* CreateUIModel() override;
-    void ReleaseModel(UIModel* model) override;
-    void ReleaseAll() { models_.clear(); }
-    size_t GetModelCount() const { return models_.size(); }
-    void SetDefaultTexture(void* texture) { defaultTexture_ = texture; }
-
-private:
-    std::vector<std::unique_ptr<UIModel>> models_;
-    void* defaultTexture_ = nullptr;
-};
-
 class RenderSystem final : public lorimo::IRenderSystem, public IRenderServices {
 public:
     using BackendFactory = std::function<std::unique_ptr<RenderBackend>()>;
@@ -167,7 +154,7 @@ public:
     void RunCaptureTasks() override { ProcessCaptures(); }
     void EndFrame() override;
     double GetLastFrameDuration() override { return lastFrameDuration_; }
-    lorimo::IModelManager* GetModelManager() override { return &uiModels_; }
+    lorimo::IModelManager* GetModelManager() override { return &models_; }
     lorimo::IImageResourceManager* GetImageResourceManager() override;
 
     // Offscreen contexts.
@@ -198,7 +185,7 @@ public:
     int64_t GetImageCacheBudget() const { return imageCacheBudget_; }
     int64_t GetMeshBudget() const { return meshBudget_; }
     ImageResourceManager* GetImageResources() { return resources_.get(); }
-    UIModelManager& GetUIModels() { return uiModels_; }
+    ModelManager& GetModels() { return models_; }
     RenderWorkQueue& GetWorkQueue() { return workQueue_; }
     RenderCaptureQueue* GetCaptureQueue() { return captures_.get(); }
     const std::vector<std::unique_ptr<RenderContext>>& GetContexts() const { return contexts_; }
@@ -275,7 +262,7 @@ private:
     BufferManager bufferManager_;
     void* fontManager_ = nullptr;
     std::unique_ptr<ImageResourceManager> resources_;
-    UIModelManager uiModels_;
+    ModelManager models_;
     DashPatternCache dashPatterns_;
     struct NoImpostors final : IImpostorManager {} impostors_;
     RenderWorkQueue workQueue_;

@@ -1,0 +1,66 @@
+#include "engine/render/models/ModelManager.h"
+
+#include "engine/render/models/SimpleModels.h"
+
+namespace lorimo::render {
+
+namespace {
+
+RenderModelImpl* ModelOf(IntrusiveListHook* hook) {
+    return ListElement<RenderModelImpl>(hook, LORIMO_HOOK_OFFSET(RenderModelImpl, managerHook));
+}
+
+}  // namespace
+
+Box2f UIModelImpl::GetBounds() const {
+    if (IsEmpty()) return Box2f();
+    const int32_t* b = lorimo::UIModel::GetBounds();
+    return Box2f(float(b[0]), float(b[1]), float(b[2]), float(b[3]));
+}
+
+ModelManager::ModelManager() = default;
+
+ModelManager::~ModelManager() { models_.UnlinkAll(); }
+
+lorimo::UIModel* ModelManager::CreateUIModel() { return &Create<UIModelImpl>(defaultUITexture_)->GetUIModel(); }
+
+void ModelManager::ReleaseModel(lorimo::UIModel* model) {
+    if (model) delete UIModelImpl::FromUIModel(model);
+}
+
+RenderModel* ModelManager::CreateLoadingProxyModel(const Box2f& bounds, std::function<void()> load) {
+    return Create<LoadingProxyModelImpl>(bounds, std::move(load))->GetRenderModel();
+}
+
+void ModelManager::ReleaseModel(RenderModel* model) {
+    if (model) delete model->GetImpl();
+}
+
+void ModelManager::ReleaseAll() {
+    while (models_.IsLinked()) delete ModelOf(models_.next);
+}
+
+template <class F>
+void ModelManager::ForEach(F&& f) {
+    for (IntrusiveListHook* h = models_.next; h != &models_;) {
+        IntrusiveListHook* next = h->next;
+        f(*ModelOf(h));
+        h = next;
+    }
+}
+
+void ModelManager::SuspendAll() {
+    ForEach([](RenderModelImpl& m) { m.OnGraphicsSuspended(); });
+}
+
+void ModelManager::ResumeAll() {
+    ForEach([](RenderModelImpl& m) { m.OnGraphicsResumed(); });
+}
+
+size_t ModelManager::GetModelCount() const {
+    size_t n = 0;
+    for (const IntrusiveListHook* h = models_.next; h != &models_; h = h->next) ++n;
+    return n;
+}
+
+}  // namespace lorimo::render

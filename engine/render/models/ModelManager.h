@@ -1,0 +1,63 @@
+#pragma once
+// The owner of every render model: it makes them, links them into one list, tells them about
+// graphics suspension and resumption, and deletes what is left at render-system shutdown.
+// Main thread only.
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "engine/render/models/RenderModel.h"
+#include "engine/runtime/RenderServices.h"
+#include "foundation/IntrusiveList.h"
+
+namespace lorimo::render {
+
+class ModelManager final : public lorimo::IModelManager {
+public:
+    ModelManager();
+    // Unlinks (does not delete) models still listed: ReleaseAll must have run.
+    ~ModelManager();
+    ModelManager(const ModelManager&) = delete;
+    ModelManager& operator=(const ModelManager&) = delete;
+
+    // Allocates and constructs a model of a concrete class and links it at the tail; a
+    // constructor that throws leaves nothing linked.
+    template <class T, class... Args>
+    T* Create(Args&&... args) {
+        auto model = std::make_unique<T>(std::forward<Args>(args)...);
+        IntrusiveListHook::InsertBefore(&model->managerHook, &models_);
+        return model.release();
+    }
+
+    // UI models, through the engine's UIModel (UIModelImpl::FromUIModel gives the render model).
+    lorimo::UIModel* CreateUIModel() override;
+    void ReleaseModel(lorimo::UIModel* model) override;
+
+    RenderModel* CreateLoadingProxyModel(const Box2f& bounds, std::function<void()> load);
+
+    // Deletes a model made by this manager.
+    void ReleaseModel(RenderModel* model);
+    // An owning handle that gives the model back to this manager.
+    RenderModelPtr MakeHandle(RenderModel* model) { return RenderModelPtr(model, ModelDeleter{this}); }
+
+    // Deletes every model, first to last.
+    void ReleaseAll();
+    void SuspendAll();
+    void ResumeAll();
+    size_t GetModelCount() const;
+
+    // The image UI primitives without one sample.
+    void SetDefaultUITexture(void* texture) { defaultUITexture_ = texture; }
+
+private:
+    template <class F>
+    void ForEach(F&& f);
+
+    IntrusiveListHead models_;
+    void* defaultUITexture_ = nullptr;
+};
+
+}  // namespace lorimo::render
