@@ -216,6 +216,10 @@ private:
     static bool AdvanceClusterGroup(const ShapeResult& result, ClusterGroup& group);
     void AppendClusters(const ShapeResult& result, uint64_t first, uint64_t count);
     void AppendGroup(const ShapeResult& result, const ClusterGroup& group);
+    // Appends every group of the result that has all its glyphs and hands the others, in order,
+    // to onMissing(result, group).
+    template <class OnMissing>
+    void AppendGroups(const ShapeResult& result, OnMissing&& onMissing);
     void ShapeWithRunScriptFont(ShapingContext& context, const BidiRun& run, const ShapeResult& result,
                                 const ClusterGroup& group);
     void ShapeByCharacterScript(ShapingContext& context, const BidiRun& run, const ShapeResult& result,

@@ -199,6 +199,18 @@ void TextLayout::AppendGroup(const ShapeResult& result, const ClusterGroup& grou
     AppendClusters(result, group.firstCluster, group.clusterCount);
 }
 
+template <class OnMissing>
+void TextLayout::AppendGroups(const ShapeResult& result, OnMissing&& onMissing) {
+    ClusterGroup group;
+    while (AdvanceClusterGroup(result, group)) {
+        if (group.hasAllGlyphs) {
+            AppendGroup(result, group);
+        } else {
+            onMissing(result, group);
+        }
+    }
+}
+
 void TextLayout::ShapeRun(ShapingContext& context, const BidiRun& run) {
     const ShapeResult result = ShapeRange(context, run, run.offset, run.length, 0);
     ClusterGroup group;
@@ -220,15 +232,8 @@ void TextLayout::ShapeWithRunScriptFont(ShapingContext& context, const BidiRun& 
         return;
     }
     fallbackScripts.insert(run.script);
-    const ShapeResult reshaped = ShapeRange(context, run, group.charStart, group.charLength, font->second);
-    ClusterGroup sub;
-    while (AdvanceClusterGroup(reshaped, sub)) {
-        if (sub.hasAllGlyphs) {
-            AppendGroup(reshaped, sub);
-        } else {
-            ShapeByCharacterScript(context, run, reshaped, sub);
-        }
-    }
+    AppendGroups(ShapeRange(context, run, group.charStart, group.charLength, font->second),
+                 [&](const ShapeResult& r, const ClusterGroup& g) { ShapeByCharacterScript(context, run, r, g); });
 }
 
 void TextLayout::ShapeByCharacterScript(ShapingContext& context, const BidiRun& run, const ShapeResult& result,
@@ -261,15 +266,9 @@ void TextLayout::ShapeScriptRuns(ShapingContext& context, const BidiRun& run, ui
         const ScriptTag script = GetScriptTag(static_cast<uint32_t>(text[i]));
         uint64_t j = i + 1;
         while (j < start + length && GetScriptTag(static_cast<uint32_t>(text[j])) == script) ++j;
-        const ShapeResult result = ShapeRange(context, run, i, j - i, 0);
-        ClusterGroup group;
-        while (AdvanceClusterGroup(result, group)) {
-            if (group.hasAllGlyphs) {
-                AppendGroup(result, group);
-            } else {
-                ShapeWithScriptFont(context, run, result, group, script);
-            }
-        }
+        AppendGroups(ShapeRange(context, run, i, j - i, 0), [&](const ShapeResult& r, const ClusterGroup& g) {
+            ShapeWithScriptFont(context, run, r, g, script);
+        });
         i = j;
     }
 }
@@ -287,15 +286,7 @@ void TextLayout::ShapeWithScriptFont(ShapingContext& context, const BidiRun& run
         return;
     }
     fallbackScripts.insert(script);
-    const ShapeResult reshaped = ShapeRange(context, run, group.charStart, group.charLength, font->second);
-    ClusterGroup sub;
-    while (AdvanceClusterGroup(reshaped, sub)) {
-        if (sub.hasAllGlyphs) {
-            AppendGroup(reshaped, sub);
-        } else {
-            missing(reshaped, sub);
-        }
-    }
+    AppendGroups(ShapeRange(context, run, group.charStart, group.charLength, font->second), missing);
 }
 
 void TextLayout::ShapeWithLastResortFont(ShapingContext& context, const BidiRun& run, const ShapeResult& result,
