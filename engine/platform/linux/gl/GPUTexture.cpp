@@ -58,8 +58,13 @@ GPUTexture* GPUTexture::Create(GPUTextureFormat format, int32_t width, int32_t h
     return new GPUTexture(format, width, height, name);
 }
 
+std::unique_ptr<GPUTexture> GPUTexture::Wrap(GPUTextureFormat format, int32_t width, int32_t height, uint32_t name) {
+    if (name == 0 || width <= 0 || height <= 0) return nullptr;
+    return std::unique_ptr<GPUTexture>(new GPUTexture(format, width, height, name, false));
+}
+
 GPUTexture::~GPUTexture() {
-    if (name_ != 0 && GetGLDevice().EnsureCurrent()) glDeleteTextures(1, &name_);
+    if (owned_ && name_ != 0 && GetGLDevice().EnsureCurrent()) glDeleteTextures(1, &name_);
 }
 
 void GPUTexture::Upload(const void* pixels, int32_t stride) {

@@ -7,6 +7,7 @@
 // only says in which byte order the CPU hands pixels in and reads them out.
 
 #include <cstdint>
+#include <memory>
 
 namespace lorimo::platform {
 
@@ -18,6 +19,9 @@ class GPUTexture {
 public:
     // Needs the device's context current (the device's operations see to that). Null on failure.
     static GPUTexture* Create(GPUTextureFormat format, int32_t width, int32_t height);
+    // A view of a texture that someone else owns (a renderer's texture, by its GL name): it is used
+    // like any other and never deleted through the view. The owner keeps the name alive meanwhile.
+    static std::unique_ptr<GPUTexture> Wrap(GPUTextureFormat format, int32_t width, int32_t height, uint32_t name);
     ~GPUTexture();
     GPUTexture(const GPUTexture&) = delete;
     GPUTexture& operator=(const GPUTexture&) = delete;
@@ -26,6 +30,7 @@ public:
     int32_t GetWidth() const { return width_; }
     int32_t GetHeight() const { return height_; }
     uint32_t GetName() const { return name_; }
+    bool OwnsName() const { return owned_; }
 
     // `stride` is bytes per row of `pixels` (0: tightly packed).
     void Upload(const void* pixels, int32_t stride = 0);
@@ -34,13 +39,14 @@ public:
     bool Read(void* out, int32_t stride = 0) const;
 
 private:
-    GPUTexture(GPUTextureFormat format, int32_t width, int32_t height, uint32_t name)
-        : format_(format), width_(width), height_(height), name_(name) {}
+    GPUTexture(GPUTextureFormat format, int32_t width, int32_t height, uint32_t name, bool owned = true)
+        : format_(format), width_(width), height_(height), name_(name), owned_(owned) {}
 
     GPUTextureFormat format_;
     int32_t width_;
     int32_t height_;
     uint32_t name_;
+    bool owned_;
 };
 
 // Reusable textures of the synchronous conversions (owned by their user, emptied on deletion).

@@ -250,6 +250,24 @@ TEST_F(GLDeviceTest, RGBBuffersCopyDownloadAndStayAliveUntilDrawn) {
               (std::array<uint8_t, 4>{30, 20, 10, 40}));
 }
 
+TEST_F(GLDeviceTest, AWrappedTextureNameIsDrawnIntoAndOutlivesItsView) {
+    std::unique_ptr<GPUTexture> owner(GPUTexture::Create(GPUTextureFormat::RGBA8, 2, 2));
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(GPUTexture::Wrap(GPUTextureFormat::RGBA8, 2, 2, 0), nullptr);
+    {
+        std::unique_ptr<GPUTexture> view = GPUTexture::Wrap(GPUTextureFormat::RGBA8, 2, 2, owner->GetName());
+        ASSERT_NE(view, nullptr);
+        EXPECT_FALSE(view->OwnsName());
+        const Pixels red = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+        std::unique_ptr<GPUTexture> source(GPUTexture::Create(GPUTextureFormat::RGBA8, 2, 2));
+        source->Upload(red.data());
+        device.CopyTexture(*view, *source);
+        EXPECT_EQ(ReadAll(*view), red);
+    }
+    EXPECT_TRUE(glIsTexture(owner->GetName())) << "deleting the view leaves the owner's texture";
+    EXPECT_EQ(ReadAll(*owner)[0], 255);
+}
+
 TEST_F(GLDeviceTest, CompletionHandlersRunAfterTheirBatch) {
     int ran = 0;
     device.AddCompletedHandler([&] { ++ran; });
