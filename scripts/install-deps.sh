@@ -31,6 +31,9 @@ PACKAGES=(
   libfribidi-dev libunibreak-dev libpolyclipping-dev fonts-noto-core fonts-droid-fallback
   # camera capture and sound
   libv4l-dev libpulse-dev
+  # movies: playback and recording (ffmpeg itself only for the encoder benchmark)
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libx264-dev libx265-dev
+  libresample1-dev ffmpeg
 )
 
 missing=()

@@ -15,6 +15,7 @@ namespace lorimo {
 
 namespace platform {
 class Window;
+class GPUTexture;
 }
 class IRenderContext;
 class IModelManager;
@@ -66,9 +67,37 @@ public:
 void SetUIManagerFactory(std::function<std::unique_ptr<IEngineUIManager>()> factory);
 std::unique_ptr<IEngineUIManager> CreateInstalledUIManager();
 
+// A movie player. Loading is queued and runs in the backend's Update; the load listeners hear the
+// outcome once, on the main thread. Times are milliseconds.
 class IVideoPlayer {
 public:
+    using LoadListener = std::function<void(IVideoPlayer* player, bool success)>;
+
     virtual ~IVideoPlayer() = default;
+    virtual void QueueLoad(const std::string& path) = 0;
+    // 0 when the listener was not kept: an empty one, or one called at once because the outcome is
+    // already known.
+    virtual int AddLoadListener(LoadListener listener) = 0;
+    virtual void RemoveLoadListener(int id) = 0;
+    virtual bool IsLoaded() = 0;
+    virtual bool HasError() = 0;
+    // Draws the picture of the current time into `destination` when there is a new one (or, with
+    // `force`, also while paused); `flag` is handed on to the copy. True when it drew.
+    virtual bool UpdateTexture(platform::GPUTexture* destination, bool flag, bool force) = 0;
+    // The picture's size with the movie's orientation applied.
+    virtual int GetWidth() = 0;
+    virtual int GetHeight() = 0;
+    virtual void Play() = 0;
+    virtual void Pause() = 0;
+    virtual bool IsPlaying() = 0;
+    virtual void SeekTo(int timeMs) = 0;
+    virtual int GetCurrentTime() = 0;
+    virtual bool IsAtEnd() = 0;
+    virtual int GetDuration() = 0;
+    virtual void SetVolume(float volume) = 0;
+    virtual float GetVolume() = 0;
+    // The movie's sound in the audio graph; null without a sound track or without the graph.
+    virtual platform::AudioNode* GetAudioNode() = 0;
 };
 
 class IVideoPlaybackBackend {

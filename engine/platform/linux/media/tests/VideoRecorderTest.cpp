@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/platform/linux/audio/LinuxAudioGraph.h"
+#include "engine/platform/linux/audio/SineCapture.h"
+#include "engine/platform/linux/gl/GLDevice.h"
+#include "engine/platform/linux/media/VideoEncoderFFmpeg.h"
+#include "engine/platform/linux/media/tests/MovieProbe.h"
+#include "engine/runtime/VideoRecorder.h"
+#include "foundation/Clock.h"
+
+namespace lorimo::platform {
+namespace {
+
+struct RecordingListener : VideoRecorderListener {
+    void OnStateChanged(int32_t state) override { states.push_back(state); }
+    void OnError(const VideoRecordingError& error) override { errors.push_back(error); }
+    std::vector<int32_t> states;
+    std::vector<VideoRecordingError> errors;
+};
+
+class VideoRecorderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        GetGLDevice().Setup(nullptr, nullptr);
+        ASSERT_TRUE(GetGLDevice().Init(false)) << "an EGL context must be available (Mesa llvmpipe)";
+        ASSERT_TRUE(GetLinuxAudioGraph()->Init());
+    }
+    void SetUp() override {
+        InstallFFmpegVideoEncoder();
+        dir_ = std::filesystem::temp_directory_path() /
+               ("lorimo-recorder-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    std::string MoviePath(const char* name) const { return (dir_ / name).string(); }
+
+    // A texture of one colour.
+    static std::unique_ptr<GPUTexture> Solid(int32_t width, int32_t height, uint8_t r, uint8_t g, uint8_t b) {
+        std::unique_ptr<GPUTexture> texture(GPUTexture::Create(GPUTextureFormat::RGBA8, width, height));
+        std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
+        for (size_t i = 0; i < pixels.size(); i += 4) {
+            pixels[i] = r;
+            pixels[i + 1] = g;
+            pixels[i + 2] = b;
+            pixels[i + 3] = 255;
+        }
+        texture->Upload(pixels.data());
+        return texture;
+    }
+
+    static double Now() { return double(GetMachTime()) / double(GetMachTimebase()); }
+
+    // Keeps handing frames until the recording has finished (or a few seconds have passed).
+    static void FinishRecording(VideoRecorder& recorder, GPUTexture* texture) {
+        recorder.Stop();
+        for (int i = 0; i < 500 && recorder.GetState() == VideoRecordingStopping; ++i) {
+            recorder.OnVideoFrame(texture, Now());
+            GetGLDevice().CommitAndSchedule();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    std::filesystem::path dir_;
+};
+
+TEST_F(VideoRecorderTest, RecordsPicturesAndSoundWithThePausedIntervalLeftOut) {
+    RecordingListener listener;
+    VideoRecorder recorder(GetLinuxAudioGraph());
+    recorder.SetListener(&listener);
+    VideoRecordingSettings settings;
+    settings.width = 320;
+    settings.height = 240;
+    settings.audioDeviceId = kTestToneInputDeviceId;
+    const std::string path = MoviePath("round-trip.mp4");
+    recorder.Start(Path(PathLocation::NONE, path), settings);
+    ASSERT_EQ(recorder.GetState(), VideoRecordingRecording) << recorder.GetError().message;
+
+    // 1 s red, 0.5 s paused (green, absent from the movie), 2 s blue: 3 s of movie.
+    auto red = Solid(640, 480, 255, 0, 0);  // larger than the movie: scaled on the way
+    auto green = Solid(320, 240, 0, 255, 0);
+    auto blue = Solid(320, 240, 0, 0, 255);
+    const double start = Now();
+    bool paused = false, resumed = false;
+    for (double t = Now(); t - start < 3.5; t = Now()) {
+        const double elapsed = t - start;
+        if (elapsed >= 1.0 && !paused) {
+            recorder.Pause();
+            paused = true;
+        }
+        if (elapsed >= 1.5 && !resumed) {
+            recorder.Resume();
+            resumed = true;
+        }
+        GPUTexture* texture = elapsed < 1.0 ? red.get() : elapsed < 1.5 ? green.get() : blue.get();
+        recorder.OnVideoFrame(texture, t);
+        GetGLDevice().CommitAndSchedule();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const VideoRecordingStats stats = recorder.GetStats();
+    EXPECT_NEAR(stats.duration, 3.0, 0.15);
+    EXPECT_NEAR(stats.averageFrameRate, 30.0, 3.0);
+    FinishRecording(recorder, blue.get());
+    ASSERT_EQ(recorder.GetState(), VideoRecordingIdle) << recorder.GetError().message;
+    EXPECT_EQ(recorder.GetError().code, 0) << recorder.GetError().message;
+    EXPECT_EQ(listener.states, (std::vector<int32_t>{VideoRecordingRecording, VideoRecordingPaused,
+                                                     VideoRecordingRecording, VideoRecordingStopping,
+                                                     VideoRecordingIdle}));
+
+    const testing::MovieInfo movie = testing::ProbeMovie(path);
+    ASSERT_TRUE(movie.opened);
+    EXPECT_EQ(movie.videoCodec, "h264");
+    EXPECT_EQ(movie.width, 320);
+    EXPECT_EQ(movie.height, 240);
+    EXPECT_NEAR(movie.frameRate, 30.0, 3.0) << "late calls skip periods, so a busy machine writes fewer";
+    EXPECT_EQ(int(movie.videoTimes.size()), stats.framesWritten);
+    ASSERT_FALSE(movie.videoTimes.empty());
+    EXPECT_NEAR(movie.videoTimes.back(), 3.0, 0.15) << "the paused half second is not in the movie";
+    for (size_t i = 1; i < movie.videoTimes.size(); ++i)
+        EXPECT_LT(movie.videoTimes[i] - movie.videoTimes[i - 1], 0.2) << "no gap where the pause was, at " << i;
+    ASSERT_EQ(movie.firstRGB.size(), 3u);
+    EXPECT_GT(movie.firstRGB[0], 200);
+    EXPECT_LT(movie.firstRGB[2], 60);
+    EXPECT_GT(movie.lastRGB[2], 200);
+    EXPECT_LT(movie.lastRGB[0], 60);
+
+    EXPECT_EQ(movie.audioCodec, "aac");
+    EXPECT_EQ(movie.sampleRate, 48000);
+    EXPECT_EQ(movie.channels, 2);
+    EXPECT_NEAR(movie.audioDuration, 3.0, 0.3) << "sound of the recorded time only";
+    EXPECT_NEAR(movie.audioRms, kTestToneAmplitude / std::sqrt(2.0), 0.03) << "the test tone";
+}
+
+TEST_F(VideoRecorderTest, PacesPicturesToTheFrameRateAndStampsLateOnesWithTheRealTime) {
+    VideoRecorder recorder(GetLinuxAudioGraph());
+    VideoRecordingSettings settings;
+    settings.width = 64;
+    settings.height = 48;
+    settings.codec = int32_t(VideoCodec::HEVC);
+    settings.mixAudio = false;
+    settings.recordMicrophone = false;
+    const std::string path = MoviePath("paced.mov");  // MPEG-4 whatever the name says
+    recorder.Start(Path(PathLocation::NONE, path), settings);
+    ASSERT_EQ(recorder.GetState(), VideoRecordingRecording) << recorder.GetError().message;
+    auto texture = Solid(64, 48, 40, 80, 120);
+    const double t0 = 1000.0, p = 1.0 / 30;
+    // Two calls in one period write one picture; after a gap of three periods one picture,
+    // stamped with the real time, and the missed periods are skipped.
+    for (double t : {t0, t0 + 0.010, t0 + p, t0 + 4 * p + 0.005, t0 + 4 * p + 0.010}) {
+        recorder.OnVideoFrame(texture.get(), t);
+        GetGLDevice().CommitAndSchedule();
+    }
+    EXPECT_EQ(recorder.GetStats().framesWritten, 3);
+    EXPECT_EQ(recorder.CountDueFrames(t0 + 5 * p + 0.001), 1);
+    EXPECT_EQ(recorder.CountDueFrames(t0 + 7 * p + 0.001), 3);
+    recorder.Stop();
+    for (int i = 0; i < 500 && recorder.GetState() == VideoRecordingStopping; ++i) {
+        recorder.OnVideoFrame(texture.get(), t0 + 6 * p);
+        GetGLDevice().CommitAndSchedule();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(recorder.GetState(), VideoRecordingIdle) << recorder.GetError().message;
+
+    const testing::MovieInfo movie = testing::ProbeMovie(path);
+    EXPECT_EQ(movie.videoCodec, "hevc");
+    EXPECT_TRUE(movie.audioCodec.empty()) << "no sound was asked for";
+    ASSERT_EQ(movie.videoTimes.size(), 3u);
+    EXPECT_NEAR(movie.videoTimes[0], 0.0, 1e-3);
+    EXPECT_NEAR(movie.videoTimes[1], p, 1e-3);
+    EXPECT_NEAR(movie.videoTimes[2], 4 * p + 0.005, 1e-3);
+}
+
+TEST_F(VideoRecorderTest, ADueFrameFindingTheQueueFullIsDroppedAndCounted) {
+    VideoRecorder recorder(GetLinuxAudioGraph());
+    VideoRecordingSettings settings;
+    settings.maxPendingFrames = 2;
+    settings.mixAudio = false;
+    settings.recordMicrophone = false;
+    const std::string path = MoviePath("dropped.mp4");
+    recorder.Start(Path(PathLocation::NONE, path), settings);  // 1920 x 1080
+    ASSERT_EQ(recorder.GetState(), VideoRecordingRecording) << recorder.GetError().message;
+    auto texture = Solid(1920, 1080, 10, 200, 10);
+    const int calls = 12;
+    for (int i = 0; i < calls; ++i) recorder.OnVideoFrame(texture.get(), 50.0 + i / 30.0);
+    const VideoRecordingStats stats = recorder.GetStats();
+    EXPECT_GT(stats.droppedFrames, 0);
+    EXPECT_EQ(stats.framesWritten + stats.droppedFrames, calls);
+    EXPECT_LE(stats.pendingFrames, 2);
+    recorder.Stop();
+    for (int i = 0; i < 1000 && recorder.GetState() == VideoRecordingStopping; ++i) {
+        recorder.OnVideoFrame(texture.get(), 51.0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(recorder.GetState(), VideoRecordingIdle);
+    EXPECT_EQ(int(testing::ProbeMovie(path).videoTimes.size()), stats.framesWritten);
+}
+
+TEST_F(VideoRecorderTest, InvalidStartsFailWithTheirErrorsAndALaterStartBeginsAfresh) {
+    struct Case {
+        const char* name;
+        int32_t width, height, codec;
+        std::string file;
+        std::vector<std::string> messages;
+    };
+    const std::vector<Case> cases = {
+        {"no size", 0, 0, 0, "a.mp4", {"width must be > 0", "height must be > 0"}},
+        {"no height", 16, -1, 0, "a.mp4", {"height must be > 0"}},
+        {"unknown codec", 16, 16, 7, "a.mp4", {"Unsupported codec"}},
+        {"folder missing", 16, 16, 0, "missing/folder/a.mp4", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingListener listener;  // outlives the recorder, which notifies Idle as it goes
+        VideoRecorder recorder(GetLinuxAudioGraph());
+        recorder.SetListener(&listener);
+        VideoRecordingSettings settings;
+        settings.width = c.width;
+        settings.height = c.height;
+        settings.codec = c.codec;
+        settings.mixAudio = settings.recordMicrophone = false;
+        recorder.Start(Path(PathLocation::NONE, MoviePath(c.file.c_str())), settings);
+        EXPECT_EQ(recorder.GetState(), VideoRecordingFailed);
+        EXPECT_EQ(listener.states, std::vector<int32_t>{VideoRecordingFailed});
+        ASSERT_FALSE(listener.errors.empty());
+        for (const auto& error : listener.errors) EXPECT_EQ(error.code, 1);
+        if (!c.messages.empty()) {
+            ASSERT_EQ(listener.errors.size(), c.messages.size());
+            for (size_t i = 0; i < c.messages.size(); ++i) EXPECT_EQ(listener.errors[i].message, c.messages[i]);
+        }
+        EXPECT_EQ(recorder.GetError().message, listener.errors.back().message);
+
+        // Stop, Pause and Resume change nothing outside their states; a valid Start starts afresh.
+        recorder.Pause();
+        recorder.Resume();
+        recorder.Stop();
+        EXPECT_EQ(recorder.GetState(), VideoRecordingFailed);
+        settings.width = settings.height = 16;
+        settings.codec = 0;
+        settings.startPaused = true;
+        recorder.Start(Path(PathLocation::NONE, MoviePath("fresh.mp4")), settings);
+        EXPECT_EQ(recorder.GetState(), VideoRecordingPaused);
+        EXPECT_EQ(recorder.GetError().code, 0);
+        recorder.Start(Path(PathLocation::NONE, MoviePath("ignored.mp4")), settings);
+        EXPECT_FALSE(std::filesystem::exists(MoviePath("ignored.mp4"))) << "Start while active does nothing";
+    }
+
+    SetVideoEncoderFactory(nullptr);
+    VideoRecorder unsupported(GetLinuxAudioGraph());
+    EXPECT_EQ(unsupported.GetState(), VideoRecordingFailed);
+    unsupported.Start(Path(PathLocation::NONE, MoviePath("none.mp4")), VideoRecordingSettings{});
+    EXPECT_EQ(unsupported.GetError().code, 1);
+    EXPECT_EQ(unsupported.GetError().message, "current platform not supported");
+}
+
+}  // namespace
+}  // namespace lorimo::platform
