@@ -131,8 +131,8 @@ if(LORIMO_FUZZ)
   file(WRITE ${PROJECT_BINARY_DIR}/fuzz-targets.txt "")
 endif()
 
-# lorimo_fuzz_target(<name> SOURCES ... DEPS ... SEEDS <folder> [DICT <file>] [RSS_MB n] [TIMEOUT s]
-#                    [MAX_LEN bytes])
+# lorimo_fuzz_target(<name> SOURCES ... DEPS ... SEEDS <folder> [DICT <file, used when it exists>]
+#                    [RSS_MB n] [TIMEOUT s] [MAX_LEN bytes])
 # A libFuzzer program over one reader of outside input. Its seed corpus lives in the repository
 # (small files, made by the tests' own writers where possible); the limits match the reader's own
 # bounds, so a slow or huge input is a finding rather than noise.
@@ -150,7 +150,7 @@ function(lorimo_fuzz_target name)
   if(NOT ARG_MAX_LEN)
     set(ARG_MAX_LEN 0)
   endif()
-  if(NOT ARG_DICT)
+  if(NOT ARG_DICT OR NOT EXISTS "${ARG_DICT}")
     set(ARG_DICT "-")
   endif()
   add_executable(${name} ${ARG_SOURCES})
