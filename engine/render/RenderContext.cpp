@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "engine/render/RenderSystem.h"
 #include "engine/render/backend/RenderCommandList.h"
 #include "engine/render/images/RenderImage.h"
+#include "engine/render/scene/CanvasRenderer.h"
 #include "engine/runtime/GPUManager.h"
 #include "foundation/Log.h"
 
@@ -405,6 +407,12 @@ void RenderContext::Finish() {
     system_.SetUniforms(*commands_, &vertex, sizeof vertex, &fragment, sizeof fragment);
     commands_->SetVertexBuffer(allocation->buffer, allocation->offset);
     commands_->DrawArrays(PrimitiveType::Lines, 0, int32_t(vertices.size()));
+}
+
+RenderResult RenderContext::RenderScene(Scene& scene, const Projection& camera, int32_t flags) {
+    CanvasRenderer* canvas = system_.GetCanvasRenderer();
+    if (!canvas) return {false, false, std::numeric_limits<double>::infinity()};
+    return canvas->RenderScene(*this, scene, camera, (flags & 1) != 0);
 }
 
 }  // namespace lorimo::render

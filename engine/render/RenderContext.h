@@ -21,6 +21,8 @@ namespace lorimo::render {
 class IRenderImage;
 class RenderCommandList;
 class RenderSystem;
+class Scene;
+struct Projection;
 
 // flags[0] depth buffer, flags[1] stencil buffer, flags[2] antialiased (multisampled).
 inline bool HasDepthBuffer(const RenderContextSettings& s) { return s.flags[0]; }
@@ -84,6 +86,9 @@ public:
     virtual void DrawLine(float x0, float y0, float x1, float y1, const Color& color) = 0;
     // Records the queued lines.
     virtual void Finish() = 0;
+    // Draws a 2D scene through the canvas renderer; flags bit 0 drops an incomplete frame's
+    // canvas commands. first: resources pending, second: incomplete, time: next update.
+    virtual RenderResult RenderScene(Scene& scene, const Projection& camera, int32_t flags) = 0;
 
     // The runtime's names for the same operations.
     float GetContentScale() override { return GetScale(); }
@@ -147,6 +152,7 @@ public:
                             float h) override;
     void DrawLine(float x0, float y0, float x1, float y1, const Color& color) override;
     void Finish() override;
+    RenderResult RenderScene(Scene& scene, const Projection& camera, int32_t flags) override;
 
 private:
     struct Line {

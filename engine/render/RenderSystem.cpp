@@ -8,6 +8,8 @@
 #include "engine/render/RenderCapture.h"
 #include "engine/render/backend/NullRenderBackend.h"
 #include "engine/render/backend/RenderCommandList.h"
+#include "engine/render/scene/CanvasRenderer.h"
+#include "engine/render/scene/Scene.h"
 #include "engine/render/images/ImageResourceManager.h"
 #include "engine/render/images/ImageStreamer.h"
 #include "engine/render/images/RenderImage.h"
@@ -102,14 +104,17 @@ RenderSystem& GetRenderSystem() {
     return system;
 }
 
-RenderSystem::RenderSystem(Clock clock)
-    : clock_(clock ? clock : &GetMonotonicTimeMs), workQueue_(clock ? clock : &GetMonotonicTimeMs) {}
+RenderSystem::RenderSystem(Clock clock, const RenderSettings& settings)
+    : clock_(clock ? clock : &GetMonotonicTimeMs),
+      workQueue_(clock ? clock : &GetMonotonicTimeMs),
+      settings_(settings) {}
 
 RenderSystem::~RenderSystem() {
     if (initialized_) {
         LogMessage(LOG_ERROR, kLogChannel, "RenderSystem::~RenderSystem: destructor called without Shutdown() first!");
         std::abort();
     }
+    for (Scene* scene : scenes_) delete scene;
 }
 
 lorimo::IImageResourceManager* RenderSystem::GetImageResourceManager() { return resources_.get(); }
@@ -223,6 +228,7 @@ bool RenderSystem::Start(void* fontManager, bool headless) {
         preparationQueue_ = jobs->CreateJobQueue(1, "Resource preparation jobs");
     }
     captures_ = std::make_unique<RenderCaptureQueue>(*this);
+    canvas_ = std::make_unique<CanvasRenderer>(*this);
     initialized_ = true;
     LogMessage(LOG_INFO, kLogChannel, "Render system initialized.");
     return true;
@@ -256,6 +262,8 @@ void RenderSystem::Shutdown() {
         return;
     }
     captures_.reset();
+    canvas_.reset();
+    textLevelQueue_.clear();
     workQueue_.Clear();
     models_.ReleaseAll();
     resources_->ReleaseAll();
@@ -286,6 +294,8 @@ void RenderSystem::Shutdown() {
 
 void RenderSystem::SuspendGraphics() {
     if (!initialized_ || suspended_) return;
+    // Shadow pictures are drawn again once graphics are back.
+    for (Scene* scene : scenes_) scene->GetImpl().RegenerateShadows();
     models_.SuspendAll();
     resources_->SuspendAll();
     ReleaseBuiltinMeshes();
@@ -324,6 +334,26 @@ void RenderSystem::ResumeGraphics() {
     models_.ResumeAll();
     dashPatterns_.PrepareAll();
     impostors_.RestoreImpostors();
+}
+
+// ---- scenes ----
+
+Scene* RenderSystem::CreateScene() {
+    scenes_.push_back(new Scene());
+    return scenes_.back();
+}
+
+void RenderSystem::DestroyScene(Scene* scene) {
+    if (!scene) return;
+    for (size_t i = 0; i < scenes_.size();) {
+        if (scenes_[i] == scene) {
+            scenes_[i] = scenes_.back();
+            scenes_.pop_back();
+        } else {
+            ++i;
+        }
+    }
+    delete scene;
 }
 
 // ---- contexts ----

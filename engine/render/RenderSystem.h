@@ -25,6 +25,7 @@
 #include "engine/render/RenderWorkQueue.h"
 #include "engine/render/backend/RenderBackend.h"
 #include "engine/render/models/ModelManager.h"
+#include "engine/render/scene/FrameRequestList.h"
 #include "engine/runtime/RenderServices.h"
 
 namespace lorimo {
@@ -36,7 +37,9 @@ namespace lorimo::render {
 class Image;
 class ImageResourceManager;
 class ImageStreamer;
+class CanvasRenderer;
 class RenderCaptureQueue;
+class Scene;
 class RenderCommandList;
 class RenderImageCache;
 struct CaptureTask;
@@ -59,12 +62,51 @@ struct RenderSettings {
     int32_t maxBlurBoxWidth = 20;
     bool disableShadowGeneration = false;
     int32_t shadowsPerFrame = 4;
+    // What the canvas draws (model kinds, image kinds) and how.
+    bool drawShapes = true;
+    bool drawStaticImages = true;
+    bool drawMipImages = true;
+    bool drawGIFImages = true;
+    bool drawVIGImages = true;
+    bool drawVideoImages = true;
+    bool drawTexts = true;
+    bool drawUIModels = true;
+    bool drawZoomAreaDecorators = true;
+    bool forceShapeLevel = false;
+    int32_t forcedShapeLevel = 0;
+    int32_t textMode = 0;  // 0 automatic, 1 glyph shapes only, 2 glyph atlas only
+    int32_t forcedTextLevel = 0;
+    int32_t forcedAtlasLevel = 0;
+    bool forceTextLevel = false;
+    bool tintTextLevels = false;
+    int32_t impostorMode = 0;  // 0 automatic, 1 never, 2 impostors only
+    bool disableShadows = false;
+    bool wireframe = false;
+    bool disableCanvas = false;
+    bool disableCulling = false;
+    int32_t maxCanvasDrawCalls = 0;  // positive: the canvas commands end after that many draws
+    int32_t gifFrameOverride = -1;
 };
 
 // Per-frame counters for display, reset by BeginFrame.
 struct FrameStatistics {
-    int32_t imageTilesDrawn = 0;
+    int32_t entitiesDrawn = 0;
+    int32_t shapesDrawn = 0;
+    int32_t mipImagesDrawn = 0;
+    int32_t textsDrawn = 0;
     int32_t uiModelsDrawn = 0;
+    int32_t zoomAreaDecoratorsDrawn = 0;
+    int32_t mipImageEntities = 0;
+    int32_t gifImageEntities = 0;
+    int32_t vigImageEntities = 0;
+    int32_t staticImageEntities = 0;
+    int32_t videoImageEntities = 0;
+    int32_t culledOutsideView = 0;
+    int32_t culledTooSmall = 0;
+    int32_t culledTransparent = 0;
+    int32_t textsAsShapes = 0;
+    int32_t atlasGlyphBatches = 0;
+    int32_t imageTilesDrawn = 0;
     int32_t contextsSubmitted = 0;
 };
 
@@ -132,7 +174,7 @@ public:
     static void SetGPUBackendFactory(BackendFactory factory);
 
     // Inert until Init; `clock` (monotonic milliseconds) times frames and budgets.
-    explicit RenderSystem(Clock clock = nullptr);
+    explicit RenderSystem(Clock clock = nullptr, const RenderSettings& settings = RenderSettings{});
     // Aborts the process when still initialised.
     ~RenderSystem();
     RenderSystem(const RenderSystem&) = delete;
@@ -160,6 +202,15 @@ public:
     // Offscreen contexts.
     IRenderContext* CreateRenderContext(TSize<int> size, const RenderContextSettings& settings);
     IRenderContext* CreateRenderContext(const std::string& name, TSize<int> size, bool flag);
+
+    // 2D scenes, owned here until destroyed by their owner.
+    Scene* CreateScene();
+    void DestroyScene(Scene* scene);
+    const std::vector<Scene*>& GetScenes() const { return scenes_; }
+    // Draws 2D scenes (made by Init, gone after Shutdown).
+    CanvasRenderer* GetCanvasRenderer() { return canvas_.get(); }
+    // Text levels that drawing asked to be rebuilt; their owner takes them.
+    std::vector<TextLevelRequest>& GetTextLevelQueue() { return textLevelQueue_; }
 
     // Captures: ids from 1; ProcessCaptures advances the queue once a frame.
     int32_t AddCaptureTask(CaptureTask task);
@@ -276,6 +327,9 @@ private:
     std::unique_ptr<RenderCaptureQueue> captures_;
     double lastFrameDuration_ = 0;
     Image* white_ = nullptr;
+    std::unique_ptr<CanvasRenderer> canvas_;
+    std::vector<Scene*> scenes_;
+    std::vector<TextLevelRequest> textLevelQueue_;
 };
 
 // The process-wide render system, constructed on first use.

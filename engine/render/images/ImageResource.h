@@ -41,6 +41,8 @@ public:
     // The embedded public handle.
     virtual ImageResource* GetImageResource() = 0;
     virtual TSize<int> GetSize() = 0;
+    // A drawing pass found it not loaded: start or hurry the loading of its levels.
+    virtual void RequestForDrawing() {}
 
     ImageResourceKind GetKind() const { return kind_; }
     ImageResourceState GetState() const { return state_; }

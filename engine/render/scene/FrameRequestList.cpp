@@ -1,0 +1,48 @@
+#include "engine/render/scene/FrameRequestList.h"
+
+#include "engine/render/images/ImageResource.h"
+#include "engine/render/models/SimpleModels.h"
+#include "engine/render/scene/Entity.h"
+
+namespace lorimo::render {
+
+void FrameRequestList::Process(int32_t frameNumber, std::vector<TextLevelRequest>& textQueue) {
+    for (ImageResourceImpl* image : images) {
+        const ImageResourceState state = image->GetState();
+        if (state != ImageResourceState::Ready && state != ImageResourceState::Failed) image->RequestForDrawing();
+    }
+    for (const TileRequest& t : tiles) t.image->LoadTiles(t.level, t.region, t.flag);
+    for (const LevelRequest& s : shapeLevels)
+        if (!s.model->IsLevelBuilt(s.level)) s.model->BuildLevel(s.level);
+    for (const TextLevelRequest& t : textLevels) {
+        int32_t& last = t.model->LevelRequestFrame(t.level);
+        if (last == frameNumber) continue;
+        last = frameNumber;
+        textQueue.push_back(t);
+    }
+    for (Impostor* impostor : impostors) impostor->Request();
+    for (LoadingProxyModelImpl* proxy : proxies) proxy->Load();
+    for (IAnimatedImageRequest* image : vigImages) image->OnDrawn(frameNumber);
+    for (IAnimatedImageRequest* image : gifImages) image->OnDrawn(frameNumber);
+    for (EntityImpl* entity : shadows)
+        if (entity->shadow && entity->shadow->generatorId != 0 && entity->shadow->state != 2) entity->shadow->Request();
+}
+
+void FrameRequestList::Clear() {
+    images.clear();
+    tiles.clear();
+    shapeLevels.clear();
+    textLevels.clear();
+    impostors.clear();
+    proxies.clear();
+    vigImages.clear();
+    gifImages.clear();
+    shadows.clear();
+}
+
+bool FrameRequestList::IsEmpty() const {
+    return images.empty() && tiles.empty() && shapeLevels.empty() && textLevels.empty() && impostors.empty() &&
+           proxies.empty() && vigImages.empty() && gifImages.empty() && shadows.empty();
+}
+
+}  // namespace lorimo::render
