@@ -1,0 +1,269 @@
+#include "engine/platform/linux/media/VideoPlayback.h"
+
+#include <libresample.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "engine/platform/linux/media/MovieDecoder.h"
+#include "engine/runtime/Engine.h"
+#include "engine/runtime/PixelBuffer.h"
+#include "foundation/Log.h"
+
+namespace lorimo::platform {
+
+// What the player's sound passes through on the decoding thread: the volume, the resampling to
+// the graph's rate, the mixer input of the decoder node, and the player's own playback stream,
+// open while the decoder node is connected to the output device.
+struct TapContext {
+    TapContext(AudioGraph* graph, int32_t sourceRate) : graph(graph) {
+        const int32_t graphRate = graph->GetFormat().sampleRate;
+        if (sourceRate > 0 && graphRate > 0 && sourceRate != graphRate) {
+            factor = double(graphRate) / double(sourceRate);
+            for (void*& handle : resamplers) handle = resample_open(1, factor, factor);
+        }
+    }
+    ~TapContext() {
+        for (void* handle : resamplers)
+            if (handle) resample_close(handle);
+    }
+
+    void Process(const float* left, const float* right, size_t n) {
+        const float gain = volume.load();
+        const float* planes[2] = {left, right};
+        size_t count = n;
+        for (int c = 0; c < 2; ++c) {
+            scaled[c].assign(planes[c], planes[c] + n);
+            if (gain != 1.0f)
+                for (float& v : scaled[c]) v *= gain;
+            if (resamplers[c]) {
+                out[c].resize(size_t(std::ceil(double(n) * factor)) + 16);
+                int used = 0;
+                // What the resampler does not take of the block is dropped.
+                const int made = resample_process(resamplers[c], factor, scaled[c].data(), int(n), 0, &used,
+                                                  out[c].data(), int(out[c].size()));
+                count = std::min(count, size_t(std::max(made, 0)));
+            } else {
+                out[c].swap(scaled[c]);
+            }
+        }
+        if (count == 0) return;
+        slot.WithInput([&](AudioMixerInput* input) {
+            if (input) input->Push(out[0].data(), out[1].data(), std::min(count, input->FreeSpace()));
+        });
+        if (!muted.load()) {
+            std::lock_guard<std::mutex> guard(playbackMutex);
+            if (playback) playback->Write(out[0].data(), out[1].data(), count);
+        }
+    }
+
+    // Main thread, from the decoder node's connection to the output device.
+    void SetMuted(bool mute) {
+        std::unique_ptr<AudioPlayback> opened;
+        if (!mute) {
+            auto* device = static_cast<AudioOutputDeviceNode*>(AudioNodeImpl::FromHandle(graph->GetOutputDeviceNode()));
+            std::string error;
+            if (device) opened = device->OpenPlayback(error);
+            if (!opened) LogFormat(LOG_ERROR, "VideoPlayer: the movie's sound cannot be played: %s", error.c_str());
+        }
+        {
+            std::lock_guard<std::mutex> guard(playbackMutex);
+            playback = std::move(opened);
+        }
+        muted.store(mute);
+    }
+
+    AudioGraph* graph;
+    AudioMixerInputSlot slot;
+    std::atomic<float> volume{1.0f};
+    std::atomic<bool> muted{true};
+    std::mutex playbackMutex;
+    std::unique_ptr<AudioPlayback> playback;
+    double factor = 1.0;
+    void* resamplers[2] = {nullptr, nullptr};
+    std::vector<float> scaled[2];
+    std::vector<float> out[2];
+};
+
+VideoPlayer::VideoPlayer(VideoPlayback* owner) : owner_(owner) {}
+
+VideoPlayer::~VideoPlayer() {
+    decoder_.reset();  // its thread feeds the tap
+    decoderNode_.reset();
+    tap_.reset();
+}
+
+void VideoPlayer::QueueLoad(const std::string& path) {
+    path_ = path;
+    owner_->QueueLoad(this);
+}
+
+int VideoPlayer::AddLoadListener(LoadListener listener) {
+    if (!listener) return 0;
+    if (loaded_ || failed_) {
+        listener(this, loaded_ && !failed_);
+        return 0;
+    }
+    const int id = nextListenerId_++;
+    listeners_.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void VideoPlayer::RemoveLoadListener(int id) {
+    for (size_t i = 0; i < listeners_.size(); ++i) {
+        if (listeners_[i].first != id) continue;
+        std::swap(listeners_[i], listeners_.back());
+        listeners_.pop_back();
+        return;
+    }
+}
+
+void VideoPlayer::Load() {
+    decoder_.reset();
+    loaded_ = failed_ = false;
+    std::string error;
+    std::unique_ptr<MovieDecoder> decoder = MovieDecoder::Open(path_, error);
+    if (!decoder) {
+        // A movie that cannot be opened is a failed load: its listeners hear it.
+        Fail(error);
+        return;
+    }
+    const MovieTrackInfo& info = decoder->GetInfo();
+    const int w = info.width, h = info.height;
+    auto is = [&](double a, double b, double c, double d) {
+        return info.a == a && info.b == b && info.c == c && info.d == d;
+    };
+    if (is(0, 1, -1, 0)) {
+        width_ = h, height_ = w, row0_ = {0, 1, 0}, row1_ = {-1, 0, 1};
+    } else if (is(-1, 0, 0, -1)) {
+        width_ = w, height_ = h, row0_ = {-1, 0, 1}, row1_ = {0, -1, 1};
+    } else if (is(0, -1, 1, 0)) {
+        width_ = h, height_ = w, row0_ = {0, -1, 1}, row1_ = {1, 0, 0};
+    } else {
+        width_ = w, height_ = h, row0_ = {1, 0, 0}, row1_ = {0, 1, 0};
+    }
+
+    MovieDecoder::SoundSink sink;
+    AudioGraph* graph = owner_->GetAudioGraph();
+    if (info.hasAudio && graph) {
+        auto tap = std::make_shared<TapContext>(graph, info.audioSampleRate);
+        std::weak_ptr<TapContext> weak = tap;
+        decoderNode_ = std::make_unique<AudioDecoderNode>(std::shared_ptr<AudioMixerInputSlot>(tap, &tap->slot),
+                                                          [weak](bool muted) {
+                                                              if (auto context = weak.lock()) context->SetMuted(muted);
+                                                          });
+        tap_ = tap;
+        sink = [tap](const float* left, const float* right, size_t n) { tap->Process(left, right, n); };
+    }
+    decoder->Start(std::move(sink));
+    decoder_ = std::move(decoder);
+}
+
+void VideoPlayer::Fail(const std::string& reason) {
+    LogFormat(LOG_ERROR, "VideoPlayer: Failed to load video %s: %s", path_.c_str(), reason.c_str());
+    failed_ = true;
+    std::vector<std::pair<int, LoadListener>> listeners;
+    listeners.swap(listeners_);
+    for (auto& entry : listeners) entry.second(this, false);
+}
+
+void VideoPlayer::UpdateLoadState() {
+    if (loaded_ || failed_ || !decoder_) return;
+    if (decoder_->HasFailed()) {
+        Fail(decoder_->GetError());
+        return;
+    }
+    if (!decoder_->IsReady()) return;
+    loaded_ = true;
+    std::vector<std::pair<int, LoadListener>> listeners;
+    listeners.swap(listeners_);
+    for (auto& entry : listeners) entry.second(this, true);
+}
+
+bool VideoPlayer::UpdateTexture(GPUTexture* destination, bool flag, bool force) {
+    (void)flag;  // the GL copy has no option for it
+    if (!decoder_ || !destination) return false;
+    if (!IsPlaying() && !force) return false;
+    PixelBuffer* picture = decoder_->TakeDuePicture(force);
+    if (!picture) return false;
+    const bool drawn = DrawPixelBufferToTexture(*destination, row0_, row1_, picture);
+    picture->Release();
+    if (!drawn) LogMessage(LOG_WARN, kLogChannel, "Failed to get pixel buffer");
+    return drawn;
+}
+
+void VideoPlayer::Play() {
+    if (decoder_) decoder_->Play();
+}
+
+void VideoPlayer::Pause() {
+    if (decoder_) decoder_->Pause();
+}
+
+bool VideoPlayer::IsPlaying() {
+    return decoder_ && decoder_->IsPlaying() && decoder_->GetPositionMs() < decoder_->GetInfo().durationMs;
+}
+
+void VideoPlayer::SeekTo(int timeMs) {
+    if (decoder_) decoder_->Seek(timeMs);
+}
+
+int VideoPlayer::GetCurrentTime() { return decoder_ ? int(decoder_->GetPositionMs()) : 0; }
+
+bool VideoPlayer::IsAtEnd() { return GetDuration() == GetCurrentTime(); }
+
+int VideoPlayer::GetDuration() { return decoder_ ? int(decoder_->GetInfo().durationMs) : 0; }
+
+void VideoPlayer::SetVolume(float volume) {
+    if (decoderNode_ && tap_) tap_->volume.store(volume);
+}
+
+float VideoPlayer::GetVolume() { return decoderNode_ && tap_ ? tap_->volume.load() : 0.0f; }
+
+VideoPlayback::VideoPlayback(std::function<AudioGraph*()> graph) : graph_(std::move(graph)) {}
+
+VideoPlayback::~VideoPlayback() {
+    pendingLoads_.clear();
+    players_.clear();
+}
+
+AudioGraph* VideoPlayback::GetAudioGraph() const {
+    if (graph_) return graph_();
+    Engine& engine = GetEngine();
+    return engine.IsAudioInitialized() ? engine.GetAudioGraph() : nullptr;
+}
+
+void VideoPlayback::Update(double nowMs) {
+    (void)nowMs;
+    if (!pendingLoads_.empty()) {
+        VideoPlayer* player = pendingLoads_.back();
+        pendingLoads_.pop_back();
+        player->Load();
+    }
+    for (size_t i = 0; i < players_.size(); ++i) players_[i]->UpdateLoadState();
+}
+
+IVideoPlayer* VideoPlayback::CreatePlayer() {
+    players_.push_back(std::make_unique<VideoPlayer>(this));
+    return players_.back().get();
+}
+
+void VideoPlayback::DestroyPlayer(IVideoPlayer* player) {
+    auto found = std::find_if(players_.begin(), players_.end(), [&](const auto& p) { return p.get() == player; });
+    if (found == players_.end()) return;
+    std::swap(*found, players_.back());
+    std::unique_ptr<VideoPlayer> gone = std::move(players_.back());
+    players_.pop_back();
+    auto pending = std::find(pendingLoads_.begin(), pendingLoads_.end(), gone.get());
+    if (pending != pendingLoads_.end()) {
+        std::swap(*pending, pendingLoads_.back());
+        pendingLoads_.pop_back();
+    }
+}
+
+void InstallFFmpegVideoPlayback() {
+    SetVideoPlaybackBackendFactory([] { return std::make_unique<VideoPlayback>(); });
+}
+
+}  // namespace lorimo::platform
