@@ -12,12 +12,34 @@
 
 namespace lorimo {
 
-// Base of the host's media players; a player without a host implementation does nothing.
+// Base of the host's media players (the viewer's sound channels); a player without a host
+// implementation does nothing: every operation answers zero or false. Times are milliseconds.
 class MediaPlayer {
 public:
     explicit MediaPlayer(int32_t type = 0) : type_(type) {}
     virtual ~MediaPlayer() = default;
+    virtual void Load(const std::string& path, int32_t startTimeMs) {
+        (void)path;
+        (void)startTimeMs;
+    }
+    virtual void Play() {}
+    virtual void Pause() {}
+    virtual void Stop() {}
+    virtual void SeekTo(int32_t timeMs) { (void)timeMs; }
+    virtual int32_t GetDuration() { return 0; }
+    virtual int32_t GetPosition() { return 0; }
     int32_t GetType() const { return type_; }
+    virtual bool IsPlaying() { return false; }
+    virtual bool IsPaused() { return false; }
+    virtual bool IsLooping() { return false; }
+    virtual bool HasEnded() { return false; }
+    // Always full volume, whatever was set.
+    float GetVolume() const { return 1.0f; }
+    virtual void SetVolume(float volume) { (void)volume; }
+    virtual void SetLooping(bool looping) { (void)looping; }
+    virtual void Show() {}
+    virtual void Hide() {}
+    virtual bool IsVisible() { return false; }
 
 private:
     int32_t type_;

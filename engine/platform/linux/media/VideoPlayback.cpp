@@ -1,90 +1,16 @@
 #include "engine/platform/linux/media/VideoPlayback.h"
 
-#include <libresample.h>
-
 #include <algorithm>
 #include <cmath>
 #include <mutex>
 
 #include "engine/platform/linux/media/MovieDecoder.h"
+#include "engine/platform/linux/media/SoundTap.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/PixelBuffer.h"
 #include "foundation/Log.h"
 
 namespace lorimo::platform {
-
-// What the player's sound passes through on the decoding thread: the volume, the resampling to
-// the graph's rate, the mixer input of the decoder node, and the player's own playback stream,
-// open while the decoder node is connected to the output device.
-struct TapContext {
-    TapContext(AudioGraph* graph, int32_t sourceRate) : graph(graph) {
-        const int32_t graphRate = graph->GetFormat().sampleRate;
-        if (sourceRate > 0 && graphRate > 0 && sourceRate != graphRate) {
-            factor = double(graphRate) / double(sourceRate);
-            for (void*& handle : resamplers) handle = resample_open(1, factor, factor);
-        }
-    }
-    ~TapContext() {
-        for (void* handle : resamplers)
-            if (handle) resample_close(handle);
-    }
-
-    void Process(const float* left, const float* right, size_t n) {
-        const float gain = volume.load();
-        const float* planes[2] = {left, right};
-        size_t count = n;
-        for (int c = 0; c < 2; ++c) {
-            scaled[c].assign(planes[c], planes[c] + n);
-            if (gain != 1.0f)
-                for (float& v : scaled[c]) v *= gain;
-            if (resamplers[c]) {
-                out[c].resize(size_t(std::ceil(double(n) * factor)) + 16);
-                int used = 0;
-                // What the resampler does not take of the block is dropped.
-                const int made = resample_process(resamplers[c], factor, scaled[c].data(), int(n), 0, &used,
-                                                  out[c].data(), int(out[c].size()));
-                count = std::min(count, size_t(std::max(made, 0)));
-            } else {
-                out[c].swap(scaled[c]);
-            }
-        }
-        if (count == 0) return;
-        slot.WithInput([&](AudioMixerInput* input) {
-            if (input) input->Push(out[0].data(), out[1].data(), std::min(count, input->FreeSpace()));
-        });
-        if (!muted.load()) {
-            std::lock_guard<std::mutex> guard(playbackMutex);
-            if (playback) playback->Write(out[0].data(), out[1].data(), count);
-        }
-    }
-
-    // Main thread, from the decoder node's connection to the output device.
-    void SetMuted(bool mute) {
-        std::unique_ptr<AudioPlayback> opened;
-        if (!mute) {
-            auto* device = static_cast<AudioOutputDeviceNode*>(AudioNodeImpl::FromHandle(graph->GetOutputDeviceNode()));
-            std::string error;
-            if (device) opened = device->OpenPlayback(error);
-            if (!opened) LogFormat(LOG_ERROR, "VideoPlayer: the movie's sound cannot be played: %s", error.c_str());
-        }
-        {
-            std::lock_guard<std::mutex> guard(playbackMutex);
-            playback = std::move(opened);
-        }
-        muted.store(mute);
-    }
-
-    AudioGraph* graph;
-    AudioMixerInputSlot slot;
-    std::atomic<float> volume{1.0f};
-    std::atomic<bool> muted{true};
-    std::mutex playbackMutex;
-    std::unique_ptr<AudioPlayback> playback;
-    double factor = 1.0;
-    void* resamplers[2] = {nullptr, nullptr};
-    std::vector<float> scaled[2];
-    std::vector<float> out[2];
-};
 
 VideoPlayer::VideoPlayer(VideoPlayback* owner) : owner_(owner) {}
 
