@@ -14,6 +14,7 @@
 #include "engine/platform/linux/audio/LinuxAudioGraph.h"
 #include "engine/platform/linux/gl/GLDevice.h"
 #include "engine/platform/linux/media/VideoPlayback.h"
+#include "engine/platform/linux/media/tests/MediaTest.h"
 #include "engine/platform/linux/media/tests/TestMovies.h"
 
 namespace lorimo::platform {
@@ -37,26 +38,10 @@ public:
     std::vector<float> left;
 };
 
-class VideoPlaybackTest : public ::testing::Test {
+class VideoPlaybackTest : public testing::MediaTest {
 protected:
-    static void SetUpTestSuite() {
-        GetGLDevice().Setup(nullptr, nullptr);
-        ASSERT_TRUE(GetGLDevice().Init(false)) << "an EGL context must be available (Mesa llvmpipe)";
-        ASSERT_TRUE(GetLinuxAudioGraph()->Init());
-    }
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("lorimo-playback-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override {
-        GetGLDevice().CommitAndWait();  // drawn pictures are released once the device is done with them
-        std::filesystem::remove_all(dir_);
-    }
-
     std::string Movie(const char* name, const TestMovieOptions& options) {
-        const std::string path = (dir_ / name).string();
+        const std::string path = MoviePath(name);
         EXPECT_TRUE(MakeTestMovie(path, options)) << name;
         return path;
     }
@@ -69,8 +54,6 @@ protected:
         }
         return done();
     }
-
-    std::filesystem::path dir_;
 };
 
 AudioGraph* NoGraph() { return nullptr; }
