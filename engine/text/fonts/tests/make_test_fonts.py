@@ -15,6 +15,12 @@ OS/2, 'kern' and GPOS tables they carry:
   bitmap_strike.ttf   a 1-bit bitmap strike at 10 pixels per em for "A" (20 by 20 pixels, 3 bytes
                       a row), besides its outline
 
+fixed_advance.ttf is written apart, for exact layout arithmetic: 1024 units per em, every glyph
+(.notdef and space included) advances 512 units and inks (64, 0) to (448, 640), except the "fi"
+ligature (advance 768) and the combining acute U+0301 (a mark, advance 0). It maps space, ASCII
+letters, digits, ". ? ! -" and the Hebrew letters U+05D0 to U+05EA; ascender 768, descender -256,
+line gap 128, underline at -128 (thickness 64), strikeout at 256 (size 64).
+
 Usage: make_test_fonts.py --out DIR      write the fonts into DIR
        make_test_fonts.py --check DIR    exit 1 unless the fonts in DIR are what this script writes
 """
@@ -125,6 +131,59 @@ def build(name, ascent, descent, line_gap, os2=None, underline=(0, 0), kern=Fals
     return out.getvalue()
 
 
+def box(x0, y0, x1, y1):
+    pen = TTGlyphPen(None)
+    pen.moveTo((x0, y0))
+    pen.lineTo((x0, y1))
+    pen.lineTo((x1, y1))
+    pen.lineTo((x1, y0))
+    pen.closePath()
+    return pen.glyph()
+
+
+def build_fixed_advance():
+    codes = [0x20] + list(range(0x21, 0x7F)) + list(range(0x5D0, 0x5EB))
+    mapped = [c for c in codes if c == 0x20 or chr(c).isalnum() or chr(c) in ".?!-" or c >= 0x5D0]
+    names = {c: ("space" if c == 0x20 else "u%04X" % c) for c in mapped}
+    names[ord("f")] = "f"
+    names[ord("i")] = "i"
+    order = [".notdef"] + [names[c] for c in mapped] + ["f_i", "acutecomb"]
+    glyphs = {name: box(64, 0, 448, 640) for name in order}
+    glyphs["space"] = TTGlyphPen(None).glyph()
+    glyphs["f_i"] = box(64, 0, 704, 640)
+    glyphs["acutecomb"] = box(-300, 700, -100, 800)
+    metrics = {name: (512, 64) for name in order}
+    metrics["space"] = (512, 0)
+    metrics["f_i"] = (768, 64)
+    metrics["acutecomb"] = (0, -300)
+    cmap = {c: names[c] for c in mapped}
+    cmap[0x301] = "acutecomb"
+    fb = FontBuilder(1024, isTTF=True)
+    fb.setupGlyphOrder(order)
+    fb.setupCharacterMap(cmap)
+    fb.setupGlyf(glyphs)
+    fb.setupHorizontalMetrics(metrics)
+    fb.setupHorizontalHeader(ascent=768, descent=-256, lineGap=128)
+    fb.setupNameTable({"familyName": "Lorimo Test Fixed", "styleName": "Regular"})
+    fb.setupOS2(**os2_table(False, typo=(768, -256, 128), yStrikeoutPosition=256, yStrikeoutSize=64))
+    fb.setupPost(underlinePosition=-128, underlineThickness=64)
+    head = fb.font["head"]
+    head.created = TIMESTAMP
+    head.modified = TIMESTAMP
+    bases = " ".join(n for n in order if n not in (".notdef", "f_i", "acutecomb"))
+    addOpenTypeFeaturesFromString(fb.font, """
+        languagesystem DFLT dflt;
+        languagesystem latn dflt;
+        languagesystem hebr dflt;
+        table GDEF { GlyphClassDef [%s], [f_i], [acutecomb], ; } GDEF;
+        feature liga { sub f i by f_i; } liga;
+        """ % bases)
+    fb.font.recalcTimestamp = False
+    out = io.BytesIO()
+    fb.font.save(out)
+    return out.getvalue()
+
+
 def os2_table(typo_flag, typo=(0, 0, 0), **values):
     table = dict(version=4, sTypoAscender=typo[0], sTypoDescender=typo[1], sTypoLineGap=typo[2],
                  usWinAscent=900, usWinDescent=300, fsSelection=0x40 | (0x80 if typo_flag else 0),
@@ -149,6 +208,7 @@ def fonts():
         "kern_only.ttf": build("Kern", 800, -200, 0, os2=plain, underline=(-100, 50), kern=True),
         "kern_gpos.ttf": build("Kern GPOS", 800, -200, 0, os2=plain, underline=(-100, 50), kern=True, gpos=True),
         "bitmap_strike.ttf": build("Strike", 800, -200, 0, os2=plain, strike=True),
+        "fixed_advance.ttf": build_fixed_advance(),
     }
 
 
