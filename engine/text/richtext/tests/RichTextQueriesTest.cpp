@@ -9,6 +9,7 @@ namespace {
 
 using test::BuildParagraphs;
 using test::Fixed;
+using test::GlyphOf;
 using test::Paragraph;
 using test::RichTextFonts;
 
@@ -16,13 +17,6 @@ RichTextLayout Layout(const RichText& t, std::optional<double> width = std::null
     RichTextLayoutOptions options;
     options.width = width;
     return RichTextLayout::Create(RichTextFonts::Get().manager, t, options);
-}
-
-uint32_t GlyphOf(uint32_t codePoint) {
-    RichTextFonts& f = RichTextFonts::Get();
-    hb_codepoint_t glyph = 0;
-    hb_font_get_glyph(FontManager::GetHbFont(f.manager.GetFont(f.fixed)), codePoint, 0, &glyph);
-    return glyph;
 }
 
 TEST(RichTextQueriesTest, DrawListHoldsBulletsDecorationsBodyAndLabelsInOrder) {

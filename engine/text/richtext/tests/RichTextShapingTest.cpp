@@ -10,15 +10,9 @@ namespace lorimo {
 namespace {
 
 using test::Fixed;
+using test::GlyphOf;
 using test::Paragraph;
 using test::RichTextFonts;
-
-uint32_t GlyphOf(uint32_t codePoint) {
-    RichTextFonts& f = RichTextFonts::Get();
-    hb_codepoint_t glyph = 0;
-    hb_font_get_glyph(FontManager::GetHbFont(f.manager.GetFont(f.fixed)), codePoint, 0, &glyph);
-    return glyph;
-}
 
 uint32_t LigatureGlyph() { return test::kLigatureGlyph; }
 

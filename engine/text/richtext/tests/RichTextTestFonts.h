@@ -4,6 +4,8 @@
 // ligature advances 12 and U+0301 is a zero-width mark; a line is 12 above and 4 below its
 // baseline with a gap of 2; underlines sit 2 below the baseline (1 thick), strikeouts 4 above.
 
+#include <hb.h>
+
 #include <string>
 #include <vector>
 
@@ -31,6 +33,14 @@ private:
         manager.AssignFontToFontFace(face, fixed);
     }
 };
+
+// The test font's glyph for a code point, 0 when it has none.
+inline uint32_t GlyphOf(uint32_t codePoint) {
+    RichTextFonts& f = RichTextFonts::Get();
+    hb_codepoint_t glyph = 0;
+    hb_font_get_glyph(FontManager::GetHbFont(f.manager.GetFont(f.fixed)), codePoint, 0, &glyph);
+    return glyph;
+}
 
 inline constexpr float kSize = 16;       // the usual span size
 inline constexpr float kAdvance = 8;     // of every character at that size
