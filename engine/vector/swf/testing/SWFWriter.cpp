@@ -323,7 +323,7 @@ Bytes TagHeader(uint16_t code, uint32_t length, bool forceLong) {
     return w.Take();
 }
 
-Bytes Tag(uint16_t code, const Bytes& body, bool forceLong) {
+Bytes TagBytes(uint16_t code, const Bytes& body, bool forceLong) {
     Bytes bytes = TagHeader(code, static_cast<uint32_t>(body.size()), forceLong);
     bytes.insert(bytes.end(), body.begin(), body.end());
     return bytes;
@@ -423,7 +423,7 @@ Bytes SquareShapeTag(uint16_t id, int32_t x, int32_t y, int32_t size, bool leftF
     bounds.ymin = y;
     bounds.xmax = x + size;
     bounds.ymax = y + size;
-    return Tag(32, DefineShapeBody(3, id, bounds, w.Take()));
+    return TagBytes(32, DefineShapeBody(3, id, bounds, w.Take()));
 }
 
 Bytes PlaceObject2Body(uint16_t depth, uint16_t characterId, const MATRIX& matrix) {

@@ -97,7 +97,7 @@ std::pair<int, int> WriteShapeWithStyle(BitWriter& w, const std::vector<FILLSTYL
 
 // Tags and files.
 // A tag header and body; a long header when the body is 63 bytes or more, or when forced.
-Bytes Tag(uint16_t code, const Bytes& body, bool forceLong = false);
+Bytes TagBytes(uint16_t code, const Bytes& body, bool forceLong = false);
 // A tag header only, claiming length bytes.
 Bytes TagHeader(uint16_t code, uint32_t length, bool forceLong = false);
 

@@ -1,0 +1,340 @@
+#include "engine/vector/swf/ShapeToPath.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <unordered_map>
+
+namespace lorimo::xvg {
+
+namespace {
+
+// Pen arithmetic wraps like the 32-bit twips of the format rather than overflowing.
+int32_t Add(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+
+uint64_t PointKey(int32_t x, int32_t y) { return (uint64_t{static_cast<uint32_t>(x)} << 32) | static_cast<uint32_t>(y); }
+
+struct Scratch {
+    std::unordered_map<uint64_t, int32_t> vertexIds;
+    std::vector<int32_t> vertexX, vertexY;
+    std::vector<int32_t> listStart, listCursor, incident;
+    std::vector<uint8_t> taken;
+    std::vector<ShapeEdge> edges, contours;
+    std::vector<size_t> contourStarts;
+};
+
+void BuildEntry(std::vector<ShapeEdge>& entry, bool closedOnly, Scratch& s) {
+    s.edges.clear();
+    for (const ShapeEdge& e : entry) {
+        if (e.fromX != e.toX || e.fromY != e.toY) s.edges.push_back(e);
+    }
+    const size_t n = s.edges.size();
+
+    s.vertexIds.clear();
+    s.vertexX.clear();
+    s.vertexY.clear();
+    auto vertex = [&s](int32_t x, int32_t y) {
+        const auto [it, inserted] = s.vertexIds.try_emplace(PointKey(x, y), static_cast<int32_t>(s.vertexX.size()));
+        if (inserted) {
+            s.vertexX.push_back(x);
+            s.vertexY.push_back(y);
+        }
+        return it->second;
+    };
+    for (ShapeEdge& e : s.edges) {
+        e.fromVertex = vertex(e.fromX, e.fromY);
+        e.toVertex = vertex(e.toX, e.toY);
+    }
+
+    // Incident lists of all vertices as slices of one array, in edge order.
+    const size_t vertices = s.vertexX.size();
+    s.listStart.assign(vertices + 1, 0);
+    for (const ShapeEdge& e : s.edges) {
+        ++s.listStart[static_cast<size_t>(e.fromVertex) + 1];
+        ++s.listStart[static_cast<size_t>(e.toVertex) + 1];
+    }
+    for (size_t v = 0; v < vertices; ++v) s.listStart[v + 1] += s.listStart[v];
+    s.listCursor.assign(s.listStart.begin(), s.listStart.end() - 1);
+    s.incident.assign(2 * n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        s.incident[static_cast<size_t>(s.listCursor[static_cast<size_t>(s.edges[i].fromVertex)]++)] = static_cast<int32_t>(i);
+        s.incident[static_cast<size_t>(s.listCursor[static_cast<size_t>(s.edges[i].toVertex)]++)] = static_cast<int32_t>(i);
+    }
+    // The cursor now marks where each vertex's untaken entries begin.
+    s.listCursor.assign(s.listStart.begin(), s.listStart.end() - 1);
+    s.taken.assign(n, 0);
+
+    s.contours.clear();
+    s.contourStarts.clear();
+    for (size_t first = 0; first < n; ++first) {
+        if (s.taken[first]) continue;
+        s.contourStarts.push_back(s.contours.size());
+        size_t current = first;
+        bool reversed = false;
+        for (;;) {
+            s.taken[current] = 1;
+            ShapeEdge traversed = s.edges[current];
+            if (reversed) {
+                std::swap(traversed.fromX, traversed.toX);
+                std::swap(traversed.fromY, traversed.toY);
+                std::swap(traversed.fromVertex, traversed.toVertex);
+            }
+            s.contours.push_back(traversed);
+            const auto c = static_cast<size_t>(traversed.toVertex);
+            const auto p = static_cast<size_t>(traversed.fromVertex);
+
+            // Skip the taken entries at the front of C's list once, so busy vertices stay cheap.
+            int32_t& cursor = s.listCursor[c];
+            const int32_t end = s.listStart[c + 1];
+            while (cursor < end && s.taken[static_cast<size_t>(s.incident[static_cast<size_t>(cursor)])]) ++cursor;
+
+            float best = FLT_MAX;
+            int64_t winner = -1;
+            bool winnerReversed = false;
+            for (int32_t k = cursor; k < end; ++k) {
+                const auto candidate = static_cast<size_t>(s.incident[static_cast<size_t>(k)]);
+                if (s.taken[candidate]) continue;
+                const ShapeEdge& e = s.edges[candidate];
+                const bool backwards = static_cast<size_t>(e.toVertex) == c;
+                const auto q = static_cast<size_t>(backwards ? e.fromVertex : e.toVertex);
+                // The cross product in wrapping 64-bit arithmetic, compared as a float.
+                const uint64_t px = static_cast<uint64_t>(int64_t{s.vertexX[p]} - s.vertexX[c]);
+                const uint64_t py = static_cast<uint64_t>(int64_t{s.vertexY[p]} - s.vertexY[c]);
+                const uint64_t qx = static_cast<uint64_t>(int64_t{s.vertexX[q]} - s.vertexX[c]);
+                const uint64_t qy = static_cast<uint64_t>(int64_t{s.vertexY[q]} - s.vertexY[c]);
+                const auto turn = static_cast<float>(static_cast<int64_t>(px * qy - py * qx));
+                if (turn < best) {
+                    best = turn;
+                    winner = static_cast<int64_t>(candidate);
+                    winnerReversed = backwards;
+                }
+            }
+            if (winner < 0) break;
+            current = static_cast<size_t>(winner);
+            reversed = winnerReversed;
+        }
+    }
+
+    entry.clear();
+    s.contourStarts.push_back(s.contours.size());
+    for (size_t k = 0; k + 1 < s.contourStarts.size(); ++k) {
+        const size_t begin = s.contourStarts[k];
+        const size_t count = s.contourStarts[k + 1] - begin;
+        if (closedOnly) {
+            if (count < 2) continue;
+            if (count == 2 && s.contours[begin].kind == 1 && s.contours[begin + 1].kind == 1) continue;
+        }
+        entry.insert(entry.end(), s.contours.begin() + static_cast<std::ptrdiff_t>(begin),
+                     s.contours.begin() + static_cast<std::ptrdiff_t>(begin + count));
+    }
+}
+
+class Converter {
+public:
+    Converter(IShape& receiver, std::vector<FILLSTYLE> fills, std::vector<LINESTYLE2> lines, LayerCallback onLayer)
+        : receiver_(receiver), fills_(std::move(fills)), lines_(std::move(lines)), onLayer_(std::move(onLayer)) {}
+
+    void Run(swf::SHAPE& shape, swf::SWFStream& stream) {
+        while (auto record = shape.ReadRecord(stream)) Handle(*record);
+        Flush(line_, fill0_, fill1_);
+        CloseLayer();
+        Emit();
+    }
+
+private:
+    void Handle(const swf::SHAPE::RECORD& record) {
+        switch (record.kind) {
+            case swf::SHAPE::kStraightEdge: {
+                const auto& r = static_cast<const swf::SHAPE::STRAIGHT_EDGE_RECORD&>(record);
+                ShapeEdge e;
+                e.kind = 1;
+                e.lineStyle = line_;
+                e.fillStyle = fill1_;
+                e.fromX = penX_;
+                e.fromY = penY_;
+                e.toX = Add(penX_, r.dx);
+                e.toY = Add(penY_, r.dy);
+                run_.push_back(e);
+                penX_ = e.toX;
+                penY_ = e.toY;
+                break;
+            }
+            case swf::SHAPE::kCurvedEdge: {
+                const auto& r = static_cast<const swf::SHAPE::CURVED_EDGE_RECORD&>(record);
+                ShapeEdge e;
+                e.kind = 2;
+                e.lineStyle = line_;
+                e.fillStyle = fill1_;
+                e.fromX = penX_;
+                e.fromY = penY_;
+                e.controlX = Add(penX_, r.controlDx);
+                e.controlY = Add(penY_, r.controlDy);
+                e.toX = Add(e.controlX, r.anchorDx);
+                e.toY = Add(e.controlY, r.anchorDy);
+                run_.push_back(e);
+                penX_ = e.toX;
+                penY_ = e.toY;
+                break;
+            }
+            case swf::SHAPE::kStyle: {
+                const auto& r = static_cast<const swf::SHAPE::STYLE_RECORD&>(record);
+                if (r.changeLine || r.changeFill0 || r.changeFill1) Flush(line_, fill0_, fill1_);
+                if (r.move) {
+                    penX_ = r.moveX;
+                    penY_ = r.moveY;
+                }
+                if (r.newStyles) {
+                    fillBase_ = static_cast<int64_t>(fills_.size());
+                    lineBase_ = static_cast<int64_t>(lines_.size());
+                    fills_.insert(fills_.end(), r.fillStyles.begin(), r.fillStyles.end());
+                    lines_.insert(lines_.end(), r.lineStyles.begin(), r.lineStyles.end());
+                }
+                if (r.changeFill0) fill0_ = Global(r.fillStyle0, fillBase_);
+                if (r.changeFill1) fill1_ = Global(r.fillStyle1, fillBase_);
+                if (r.changeLine) line_ = Global(r.lineStyle, lineBase_);
+                if (r.changeLine && r.changeFill0 && r.changeFill1 && line_ == 0 && fill0_ == 0 && fill1_ == 0) {
+                    CloseLayer();
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+
+    static int32_t Global(uint32_t local, int64_t base) {
+        if (local == 0) return 0;
+        return static_cast<int32_t>(std::min<int64_t>(int64_t{local} + base, INT32_MAX));
+    }
+
+    void Flush(int32_t line, int32_t fill0, int32_t fill1) {
+        if (fill0 != 0) {
+            std::vector<ShapeEdge>& target = fillMap_[fill0];
+            for (auto it = run_.rbegin(); it != run_.rend(); ++it) {
+                ShapeEdge e = *it;
+                std::swap(e.fromX, e.toX);
+                std::swap(e.fromY, e.toY);
+                e.fillStyle = fill0;
+                target.push_back(e);
+            }
+        }
+        if (fill1 != 0) {
+            std::vector<ShapeEdge>& target = fillMap_[fill1];
+            target.insert(target.end(), run_.begin(), run_.end());
+        }
+        if (line != 0) {
+            std::vector<ShapeEdge>& target = lineMap_[line];
+            target.insert(target.end(), run_.begin(), run_.end());
+        }
+        run_.clear();
+    }
+
+    void CloseLayer() {
+        BuildContours(fillMap_, true);
+        BuildContours(lineMap_, false);
+        fillLayers_.push_back(std::move(fillMap_));
+        lineLayers_.push_back(std::move(lineMap_));
+        fillMap_.clear();
+        lineMap_.clear();
+        line_ = fill0_ = fill1_ = 0;
+    }
+
+    template <typename Style, typename Begin, typename End>
+    void Pass(const EdgeMap& map, const std::vector<Style>& styles, bool fillPass, std::vector<const Style*>& begun,
+              Begin begin, End end) {
+        int32_t previous = 0;
+        bool open = false;
+        bool skipping = false;
+        int32_t lastX = 0, lastY = 0;
+        for (const auto& [index, edges] : map) {
+            for (const ShapeEdge& e : edges) {
+                const int32_t style = fillPass ? e.fillStyle : e.lineStyle;
+                if (style != previous) {
+                    previous = style;
+                    if (open) end();
+                    open = false;
+                    skipping = style < 1 || static_cast<size_t>(style) > styles.size();
+                    if (!skipping) {
+                        const Style& s = styles[static_cast<size_t>(style) - 1];
+                        begin(s);
+                        open = true;
+                        begun.push_back(&s);
+                    }
+                    lastX = lastY = 0;
+                }
+                if (skipping) continue;
+                if (e.fromX != lastX || e.fromY != lastY) {
+                    const int32_t from[2] = {e.fromX, e.fromY};
+                    receiver_.MoveTo(from);
+                }
+                const int32_t to[2] = {e.toX, e.toY};
+                if (e.kind == 2) {
+                    const int32_t control[2] = {e.controlX, e.controlY};
+                    receiver_.CurveTo(control, to);
+                } else {
+                    receiver_.LineTo(to);
+                }
+                lastX = e.toX;
+                lastY = e.toY;
+            }
+        }
+        if (open) end();
+    }
+
+    void Emit() {
+        for (size_t k = 0; k < fillLayers_.size(); ++k) {
+            receiver_.BeginShape();
+            std::vector<const FILLSTYLE*> fillsBegun;
+            std::vector<const LINESTYLE2*> linesBegun;
+            const EdgeMap& fills = fillLayers_[k];
+            const bool anyFill = std::any_of(fills.begin(), fills.end(), [](const auto& e) { return !e.second.empty(); });
+            if (anyFill) {
+                receiver_.BeginFills();
+                Pass(fills, fills_, true, fillsBegun,
+                     [this](const FILLSTYLE& s) {
+                         receiver_.PrepareFill();
+                         receiver_.BeginFill(s);
+                     },
+                     [this] { receiver_.EndFill(); });
+                receiver_.EndFills();
+            }
+            Pass(lineLayers_[k], lines_, false, linesBegun, [this](const LINESTYLE2& s) { receiver_.BeginLine(s); },
+                 [this] { receiver_.EndLine(); });
+            receiver_.EndShape();
+            if (onLayer_) onLayer_(fillsBegun, linesBegun);
+        }
+    }
+
+    IShape& receiver_;
+    std::vector<FILLSTYLE> fills_;
+    std::vector<LINESTYLE2> lines_;
+    LayerCallback onLayer_;
+    int64_t fillBase_ = 0, lineBase_ = 0;
+    int32_t fill0_ = 0, fill1_ = 0, line_ = 0;
+    int32_t penX_ = 0, penY_ = 0;
+    std::vector<ShapeEdge> run_;
+    EdgeMap fillMap_, lineMap_;
+    std::vector<EdgeMap> fillLayers_, lineLayers_;
+};
+
+}  // namespace
+
+void BuildContours(EdgeMap& edges, bool closedOnly) {
+    Scratch scratch;
+    for (auto& [index, entry] : edges) BuildEntry(entry, closedOnly, scratch);
+}
+
+void ExportShape(IShape& receiver, swf::SHAPEWITHSTYLE& shape, swf::SWFStream& stream, LayerCallback onLayer) {
+    Converter converter(receiver, shape.fillStyles, shape.lineStyles, std::move(onLayer));
+    converter.Run(shape, stream);
+}
+
+void ExportGlyphShape(IShape& receiver, const std::vector<uint8_t>& glyphBytes) {
+    InputMemoryStream memory(glyphBytes.data(), glyphBytes.size());
+    swf::SWFStream stream(&memory, static_cast<int64_t>(glyphBytes.size()));
+    swf::SHAPE shape(stream, 3, static_cast<int>(glyphBytes.size()));
+    Converter converter(receiver, {FILLSTYLE()}, {}, nullptr);
+    converter.Run(shape, stream);
+}
+
+}  // namespace lorimo::xvg
