@@ -14,7 +14,7 @@ PACKAGES=(
   # document model
   libtinyxml2-dev
   # HTTP
-  libcurl4-openssl-dev libcpp-httplib-dev libssl-dev
+  libcurl4-openssl-dev libcpp-httplib-dev libssl-dev openssl
   # cookie domains: the Public Suffix List and its library
   libpsl-dev publicsuffix
   # image codecs

@@ -273,6 +273,17 @@ bool CookieStore::SetFromHeader(std::string_view header, const CookieURL& origin
 }
 
 std::string CookieStore::GetCookieHeader(const CookieURL& target, int64_t now) {
+    std::string header;
+    for (const StoredCookie& cookie : GetCookies(target, now)) {
+        if (!header.empty()) header += "; ";
+        header += cookie.name;
+        header += '=';
+        header += cookie.value;
+    }
+    return header;
+}
+
+std::vector<StoredCookie> CookieStore::GetCookies(const CookieURL& target, int64_t now) {
     const std::string host = LowerAscii(target.host);
     const bool https = target.scheme == "https";
     // Plain http carries cookies only to this machine.
@@ -293,14 +304,10 @@ std::string CookieStore::GetCookieHeader(const CookieURL& target, int64_t now) {
             return a->cookie.path.size() > b->cookie.path.size();
         return a->creation < b->creation;
     });
-    std::string header;
-    for (const Entry* entry : matches) {
-        if (!header.empty()) header += "; ";
-        header += entry->cookie.name;
-        header += '=';
-        header += entry->cookie.value;
-    }
-    return header;
+    std::vector<StoredCookie> out;
+    out.reserve(matches.size());
+    for (const Entry* entry : matches) out.push_back(entry->cookie);
+    return out;
 }
 
 std::vector<StoredCookie> CookieStore::GetAll(int64_t now) {
@@ -325,6 +332,14 @@ bool CookieStore::Add(const StoredCookie& cookie) {
     return true;
 }
 
+bool CookieStore::Remove(const StoredCookie& cookie) {
+    const std::string domain = LowerAscii(cookie.domain);
+    std::lock_guard lock(mutex_);
+    return std::erase_if(entries_, [&](const Entry& e) {
+               return e.cookie.name == cookie.name && e.cookie.domain == domain && e.cookie.path == cookie.path;
+           }) > 0;
+}
+
 void CookieStore::Clear() {
     std::lock_guard lock(mutex_);
     entries_.clear();
@@ -345,6 +360,11 @@ void CookieStore::Store(StoredCookie cookie) {
 
 void CookieStore::RemoveExpired(int64_t now) {
     std::erase_if(entries_, [now](const Entry& e) { return IsExpired(e.cookie, now); });
+}
+
+std::shared_ptr<CookieStore> SharedCookieStore() {
+    static const std::shared_ptr<CookieStore> shared = std::make_shared<CookieStore>();
+    return shared;
 }
 
 }  // namespace lorimo::platform

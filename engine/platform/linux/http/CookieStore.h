@@ -5,6 +5,7 @@
 // in memory; the application saves and restores it through GetAll and Add.
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -50,11 +51,15 @@ public:
 
     // "a=1; b=2" for a request to `target`, longer paths first; empty when no cookie matches.
     std::string GetCookieHeader(const CookieURL& target, int64_t now);
+    // The cookies that a request to `target` carries, in the order of its Cookie header.
+    std::vector<StoredCookie> GetCookies(const CookieURL& target, int64_t now);
 
     // Every stored cookie that has not expired, in creation order.
     std::vector<StoredCookie> GetAll(int64_t now);
     // Stores a saved cookie (replacing one of the same name, domain and path).
     bool Add(const StoredCookie& cookie);
+    // Removes the cookie of the same name, domain and path; false when there is none.
+    bool Remove(const StoredCookie& cookie);
     void Clear();
 
 private:
@@ -70,5 +75,9 @@ private:
     std::vector<Entry> entries_;
     uint64_t nextCreation_ = 1;
 };
+
+// The process's one cookie jar, which every HTTP client of the application that keeps cookies
+// automatically shares (the engine's backend and the networking framework's sessions).
+std::shared_ptr<CookieStore> SharedCookieStore();
 
 }  // namespace lorimo::platform

@@ -407,7 +407,7 @@ bool CurlHTTPServiceBackend::State::Configure(Transfer& t) {
         lines.push_back(value.empty() ? name + ";" : name + ": " + value);
     }
     if (!hasCookie) {
-        const std::string cookies = owner->cookies_.GetCookieHeader(t.parts.cookieURL, WallSeconds());
+        const std::string cookies = owner->cookies_->GetCookieHeader(t.parts.cookieURL, WallSeconds());
         if (!cookies.empty()) lines.push_back("Cookie: " + cookies);
     }
     // No "Expect: 100-continue" round trip before large bodies.
@@ -433,7 +433,7 @@ void CurlHTTPServiceBackend::State::OnDone(CURL* easy, CURLcode result) {
     if (status > 0) {
         const int64_t now = WallSeconds();
         for (const std::string& header : t.setCookies)
-            owner->cookies_.SetFromHeader(header, t.parts.cookieURL, now);
+            owner->cookies_->SetFromHeader(header, t.parts.cookieURL, now);
     }
 
     if (t.bodyTooLarge) {
@@ -550,7 +550,9 @@ void CurlHTTPServiceBackend::State::Abort(uint32_t id) {
     active.erase(found);
 }
 
-CurlHTTPServiceBackend::CurlHTTPServiceBackend(const CurlHTTPSettings& settings) : settings_(settings) {}
+CurlHTTPServiceBackend::CurlHTTPServiceBackend(const CurlHTTPSettings& settings,
+                                               std::shared_ptr<platform::CookieStore> cookies)
+    : settings_(settings), cookies_(cookies ? std::move(cookies) : std::make_shared<platform::CookieStore>()) {}
 
 CurlHTTPServiceBackend::~CurlHTTPServiceBackend() {
     Stop();
@@ -648,7 +650,7 @@ void CurlHTTPServiceBackend::CancelRequest(uint32_t requestId) {
 }
 
 void CurlHTTPServiceBackend::SetCookie(const HTTPCookie& cookie) {
-    cookies_.SetCookie(cookie.domain, cookie.name, cookie.value);
+    cookies_->SetCookie(cookie.domain, cookie.name, cookie.value);
 }
 
 std::unique_ptr<CurlHTTPServiceBackend> CreateCurlHTTPServiceBackend(const CurlHTTPSettings& settings) {

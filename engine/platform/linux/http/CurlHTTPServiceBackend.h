@@ -25,7 +25,11 @@ struct CurlHTTPSettings {
 
 class CurlHTTPServiceBackend final : public IInternalHTTPServiceBackend {
 public:
-    explicit CurlHTTPServiceBackend(const CurlHTTPSettings& settings = {});
+    // Without a cookie store of its own choosing the backend keeps a jar of its own; the
+    // application passes platform::SharedCookieStore() so that its other HTTP clients see the
+    // same cookies.
+    explicit CurlHTTPServiceBackend(const CurlHTTPSettings& settings = {},
+                                    std::shared_ptr<platform::CookieStore> cookies = nullptr);
     ~CurlHTTPServiceBackend() override;
     CurlHTTPServiceBackend(const CurlHTTPServiceBackend&) = delete;
     CurlHTTPServiceBackend& operator=(const CurlHTTPServiceBackend&) = delete;
@@ -44,7 +48,7 @@ public:
     // Must not be called from a completion.
     void Shutdown() override;
 
-    platform::CookieStore& GetCookieStore() { return cookies_; }
+    platform::CookieStore& GetCookieStore() { return *cookies_; }
 
 private:
     struct Transfer;
@@ -54,7 +58,7 @@ private:
     void Stop();
 
     CurlHTTPSettings settings_;
-    platform::CookieStore cookies_;
+    std::shared_ptr<platform::CookieStore> cookies_;
     std::unique_ptr<State> state_;
 };
 

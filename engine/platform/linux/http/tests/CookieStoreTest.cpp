@@ -210,5 +210,25 @@ TEST(CookieStore, LoopbackAndAddressHosts) {
     EXPECT_FALSE(IsIPAddressHost("h.com"));
 }
 
+TEST(CookieStore, ListsTheCookiesOfARequestAndRemovesOneByItsKey) {
+    CookieStore store;
+    ASSERT_TRUE(store.SetFromHeader("a=1; Path=/", At("https://example.com/"), kNow));
+    ASSERT_TRUE(store.SetFromHeader("b=2; Path=/deep", At("https://example.com/"), kNow));
+    ASSERT_TRUE(store.SetFromHeader("a=3; Path=/deep", At("https://example.com/"), kNow));
+
+    std::vector<StoredCookie> sent = store.GetCookies(At("https://example.com/deep/x"), kNow);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].name + sent[0].value + sent[1].name + sent[1].value + sent[2].name + sent[2].value,
+              "b2a3a1");
+
+    StoredCookie key;
+    key.name = "a";
+    key.domain = "EXAMPLE.com";
+    key.path = "/deep";
+    EXPECT_TRUE(store.Remove(key));
+    EXPECT_FALSE(store.Remove(key));
+    EXPECT_EQ(store.GetCookieHeader(At("https://example.com/deep/x"), kNow), "b=2; a=1");
+}
+
 }  // namespace
 }  // namespace lorimo::platform

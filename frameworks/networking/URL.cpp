@@ -1,0 +1,227 @@
+#include "frameworks/networking/URL.h"
+
+namespace lorimo::networking {
+
+namespace {
+
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string LowerText(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = Lower(c);
+    return out;
+}
+
+bool IsAlpha(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// scheme = ALPHA *( ALPHA / DIGIT / "+" / "-" / "." )
+bool IsScheme(std::string_view text) {
+    if (text.empty() || !IsAlpha(text[0])) return false;
+    for (char c : text) {
+        if (!IsAlpha(c) && !IsDigit(c) && c != '+' && c != '-' && c != '.') return false;
+    }
+    return true;
+}
+
+bool IsAllowedCharacter(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u <= 0x20 || u >= 0x7f) return false;
+    return std::string_view("<>\"\\^`{|}").find(c) == std::string_view::npos;
+}
+
+// RFC 3986, 5.2.4.
+std::string RemoveDotSegments(std::string_view input) {
+    std::string output;
+    while (!input.empty()) {
+        if (input.starts_with("../")) {
+            input.remove_prefix(3);
+        } else if (input.starts_with("./")) {
+            input.remove_prefix(2);
+        } else if (input.starts_with("/./")) {
+            input.remove_prefix(2);
+        } else if (input == "/.") {
+            input = "/";
+        } else if (input.starts_with("/../") || input == "/..") {
+            input = input.size() == 3 ? std::string_view("/") : input.substr(3);
+            const size_t slash = output.rfind('/');
+            output.erase(slash == std::string::npos ? 0 : slash);
+        } else if (input == "." || input == "..") {
+            input = {};
+        } else {
+            const size_t next = input.find('/', input.starts_with('/') ? 1 : 0);
+            const std::string_view segment = input.substr(0, next);
+            output.append(segment);
+            input.remove_prefix(segment.size());
+        }
+    }
+    return output;
+}
+
+// RFC 3986, 5.2.3.
+std::string MergePaths(const URL& base, const std::string& reference) {
+    if (base.hasAuthority() && base.path().empty()) return "/" + reference;
+    const size_t slash = base.path().rfind('/');
+    if (slash == std::string::npos) return reference;
+    return base.path().substr(0, slash + 1) + reference;
+}
+
+}  // namespace
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (Lower(a[i]) != Lower(b[i])) return false;
+    }
+    return true;
+}
+
+std::optional<URL> URL::Parse(std::string_view text) {
+    for (char c : text) {
+        if (!IsAllowedCharacter(c)) return std::nullopt;
+    }
+    URL url;
+    std::string_view rest = text;
+    // RFC 3986, appendix B: ^(([^:/?#]+):)?(//([^/?#]*))?([^?#]*)(\?([^#]*))?(#(.*))?
+    const size_t schemeEnd = rest.find_first_of(":/?#");
+    if (schemeEnd != std::string_view::npos && rest[schemeEnd] == ':') {
+        const std::string_view scheme = rest.substr(0, schemeEnd);
+        if (!IsScheme(scheme)) return std::nullopt;
+        url.scheme_ = LowerText(scheme);
+        rest.remove_prefix(schemeEnd + 1);
+    }
+    if (rest.starts_with("//")) {
+        rest.remove_prefix(2);
+        const size_t end = rest.find_first_of("/?#");
+        url.authority_ = std::string(rest.substr(0, end));
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end);
+    }
+    const size_t fragmentStart = rest.find('#');
+    if (fragmentStart != std::string_view::npos) {
+        url.fragment_ = std::string(rest.substr(fragmentStart + 1));
+        // A second "#" has no place in a URL.
+        if (url.fragment_->find('#') != std::string::npos) return std::nullopt;
+        rest = rest.substr(0, fragmentStart);
+    }
+    const size_t queryStart = rest.find('?');
+    if (queryStart != std::string_view::npos) {
+        url.query_ = std::string(rest.substr(queryStart + 1));
+        rest = rest.substr(0, queryStart);
+    }
+    url.path_ = std::string(rest);
+    url.Recompose();
+    return url;
+}
+
+// RFC 3986, 5.3.
+void URL::Recompose() {
+    text_.clear();
+    if (scheme_) text_.append(*scheme_).append(":");
+    if (authority_) text_.append("//").append(*authority_);
+    text_.append(path_);
+    if (query_) text_.append("?").append(*query_);
+    if (fragment_) text_.append("#").append(*fragment_);
+}
+
+std::optional<URL> URL::URLWithString(std::string_view text) {
+    return Parse(text);
+}
+
+// RFC 3986, 5.2.2 (strict: a reference with a scheme is never read as relative).
+std::optional<URL> URL::URLWithString(std::string_view text, const URL* base) {
+    std::optional<URL> reference = Parse(text);
+    if (!reference || !base) return reference;
+    URL target;
+    if (reference->scheme_) {
+        target = *reference;
+        target.path_ = RemoveDotSegments(reference->path_);
+    } else {
+        if (reference->authority_) {
+            target.authority_ = reference->authority_;
+            target.path_ = RemoveDotSegments(reference->path_);
+            target.query_ = reference->query_;
+        } else {
+            if (reference->path_.empty()) {
+                target.path_ = base->path_;
+                target.query_ = reference->query_ ? reference->query_ : base->query_;
+            } else {
+                if (reference->path_.starts_with('/')) {
+                    target.path_ = RemoveDotSegments(reference->path_);
+                } else {
+                    target.path_ = RemoveDotSegments(MergePaths(*base, reference->path_));
+                }
+                target.query_ = reference->query_;
+            }
+            target.authority_ = base->authority_;
+        }
+        target.scheme_ = base->scheme_;
+    }
+    target.fragment_ = reference->fragment_;
+    target.Recompose();
+    return target;
+}
+
+URL URL::fileURLWithPath(const std::string& path) {
+    URL url;
+    url.scheme_ = "file";
+    url.authority_ = "";
+    url.path_ = path;
+    url.Recompose();
+    return url;
+}
+
+std::string URL::host() const {
+    if (!authority_) return {};
+    std::string_view hostPort = *authority_;
+    const size_t at = hostPort.rfind('@');
+    if (at != std::string_view::npos) hostPort.remove_prefix(at + 1);
+    if (hostPort.starts_with('[')) {
+        const size_t close = hostPort.find(']');
+        return LowerText(hostPort.substr(0, close == std::string_view::npos ? hostPort.size() : close + 1));
+    }
+    return LowerText(hostPort.substr(0, hostPort.find(':')));
+}
+
+std::string URL::port() const {
+    if (!authority_) return {};
+    std::string_view hostPort = *authority_;
+    const size_t at = hostPort.rfind('@');
+    if (at != std::string_view::npos) hostPort.remove_prefix(at + 1);
+    if (hostPort.starts_with('[')) {
+        const size_t close = hostPort.find(']');
+        if (close == std::string_view::npos) return {};
+        hostPort.remove_prefix(close + 1);
+    }
+    const size_t colon = hostPort.find(':');
+    return colon == std::string_view::npos ? std::string() : std::string(hostPort.substr(colon + 1));
+}
+
+bool URL::isHTTP() const {
+    return (scheme_ == "http" || scheme_ == "https") && !host().empty();
+}
+
+std::string URL::logText() const {
+    std::string out = scheme();
+    out.append("://").append(host());
+    const std::string p = port();
+    if (!p.empty()) out.append(":").append(p);
+    out.append(path_.empty() ? "/" : path_);
+    return out;
+}
+
+platform::CookieURL URL::cookieURL() const {
+    platform::CookieURL out;
+    out.scheme = scheme();
+    out.host = host();
+    out.path = path_.empty() ? "/" : path_;
+    return out;
+}
+
+}  // namespace lorimo::networking
