@@ -23,6 +23,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <string>
@@ -42,12 +43,16 @@ inline std::string DownloadBody() {
 
 class TestServer {
 public:
-    // Plain http, or https with the given certificate and key files.
-    explicit TestServer(const std::string& certificateFile = {}, const std::string& keyFile = {}) {
+    // Plain http, or https with the given certificate and key files; `prepareTLS` may change the
+    // TLS settings before the server listens.
+    explicit TestServer(const std::string& certificateFile = {}, const std::string& keyFile = {},
+                        const std::function<void(SSL_CTX*)>& prepareTLS = {}) {
         if (certificateFile.empty()) {
             server_ = std::make_unique<httplib::Server>();
         } else {
-            server_ = std::make_unique<httplib::SSLServer>(certificateFile.c_str(), keyFile.c_str());
+            auto tls = std::make_unique<httplib::SSLServer>(certificateFile.c_str(), keyFile.c_str());
+            if (prepareTLS) prepareTLS(tls->ssl_context());
+            server_ = std::move(tls);
         }
         httplib::Server& s = *server_;
         s.Get("/json", [](const httplib::Request&, httplib::Response& res) {
