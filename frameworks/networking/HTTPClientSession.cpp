@@ -9,6 +9,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "engine/platform/linux/http/HTTPText.h"
 #include "foundation/Clock.h"
 #include "foundation/ExclusiveTempFile.h"
 
@@ -30,33 +31,8 @@ int64_t WallSeconds() {
     return static_cast<int64_t>(GetTimeMs() / 1000.0);
 }
 
-bool IsRedirectStatus(long status) {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
 bool IsGoodStatus(int64_t status) {
     return status >= 200 && status <= 299;
-}
-
-std::string_view TrimLine(std::string_view text) {
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && (text[begin] == ' ' || text[begin] == '\t')) ++begin;
-    while (end > begin &&
-           (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r' || text[end - 1] == '\n'))
-        --end;
-    return text.substr(begin, end - begin);
-}
-
-// A name that is no token, or a value that would end its line early, could smuggle headers or a
-// second request into the connection.
-bool IsValidHeaderField(std::string_view name, std::string_view value) {
-    if (name.empty()) return false;
-    for (char c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u <= 0x20 || u >= 0x7f || c == ':') return false;
-    }
-    return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
 
 NetworkError MakeError(const char* domain, int64_t code, std::string description) {
@@ -205,7 +181,7 @@ struct HTTPClientTask::Transfer {
 size_t HTTPClientTask::Transfer::OnHeader(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
-    const std::string_view line = TrimLine(std::string_view(data, n));
+    const std::string_view line = platform::TrimHeaderLine(std::string_view(data, n));
     if (line.starts_with("HTTP/")) {
         // A new answer starts (after an interim 1xx one): forget the headers of the last.
         t->responseHeaders = {};
@@ -213,7 +189,7 @@ size_t HTTPClientTask::Transfer::OnHeader(char* data, size_t size, size_t count,
     }
     const size_t colon = line.find(':');
     if (colon == std::string_view::npos || colon == 0) return n;
-    t->responseHeaders.add(std::string(line.substr(0, colon)), std::string(TrimLine(line.substr(colon + 1))));
+    t->responseHeaders.add(std::string(line.substr(0, colon)), std::string(platform::TrimHeaderLine(line.substr(colon + 1))));
     return n;
 }
 
@@ -420,29 +396,11 @@ bool HTTPClientTask::Core::StartHop(const std::shared_ptr<HTTPClientTask>& task)
         }
     }
 
-    bool hasCookie = false;
-    bool hasExpect = false;
-    std::vector<std::string> lines;
-    for (const auto& [name, value] : r.headers.all()) {
-        if (!IsValidHeaderField(name, value)) continue;
-        if (EqualsIgnoringCase(name, "cookie")) hasCookie = true;
-        if (EqualsIgnoringCase(name, "expect")) hasExpect = true;
-        // "Name;" is curl's way of sending a header with an empty value.
-        lines.push_back(value.empty() ? name + ";" : name + ": " + value);
+    std::function<std::string()> cookies;
+    if (r.HTTPShouldHandleCookies && configuration.HTTPShouldSetCookies && configuration.HTTPCookieStorage) {
+        cookies = [&] { return configuration.HTTPCookieStorage->GetCookieHeader(r.url.cookieURL(), WallSeconds()); };
     }
-    if (!hasCookie && r.HTTPShouldHandleCookies && configuration.HTTPShouldSetCookies &&
-        configuration.HTTPCookieStorage) {
-        const std::string cookies =
-            configuration.HTTPCookieStorage->GetCookieHeader(r.url.cookieURL(), WallSeconds());
-        if (!cookies.empty()) lines.push_back("Cookie: " + cookies);
-    }
-    // No "Expect: 100-continue" round trip before large bodies.
-    if (!hasExpect) lines.push_back("Expect:");
-    for (const std::string& line : lines) {
-        curl_slist* next = curl_slist_append(t.headerList, line.c_str());
-        if (!next) return false;
-        t.headerList = next;
-    }
+    if (!platform::AppendCurlHeaderLines(r.headers.all(), cookies, t.headerList)) return false;
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headerList);
     if (curl_multi_add_handle(multi, e) != CURLM_OK) return false;
     running[e] = task;
@@ -491,7 +449,7 @@ void HTTPClientTask::Core::OnDone(CURL* easy, CURLcode result) {
         return;
     }
 
-    if (IsRedirectStatus(status) && t.responseHeaders.value("Location")) {
+    if (platform::IsRedirectStatus(status) && t.responseHeaders.value("Location")) {
         char* location = nullptr;
         curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
         const std::optional<URL> next = location ? URL::URLWithString(location) : std::nullopt;

@@ -7,18 +7,20 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "engine/platform/linux/http/HTTPText.h"
+
 namespace lorimo::networking {
 
 void HTTPHeaderFields::set(const std::string& name, const std::string& value) {
     auto first = std::find_if(fields_.begin(), fields_.end(),
-                              [&](const auto& field) { return EqualsIgnoringCase(field.first, name); });
+                              [&](const auto& field) { return platform::EqualsIgnoreCase(field.first, name); });
     if (first == fields_.end()) {
         fields_.emplace_back(name, value);
         return;
     }
     first->second = value;
     fields_.erase(std::remove_if(first + 1, fields_.end(),
-                                 [&](const auto& field) { return EqualsIgnoringCase(field.first, name); }),
+                                 [&](const auto& field) { return platform::EqualsIgnoreCase(field.first, name); }),
                   fields_.end());
 }
 
@@ -27,12 +29,12 @@ void HTTPHeaderFields::add(const std::string& name, const std::string& value) {
 }
 
 void HTTPHeaderFields::remove(std::string_view name) {
-    std::erase_if(fields_, [&](const auto& field) { return EqualsIgnoringCase(field.first, name); });
+    std::erase_if(fields_, [&](const auto& field) { return platform::EqualsIgnoreCase(field.first, name); });
 }
 
 std::optional<std::string> HTTPHeaderFields::value(std::string_view name) const {
     for (const auto& [fieldName, fieldValue] : fields_) {
-        if (EqualsIgnoringCase(fieldName, name)) return fieldValue;
+        if (platform::EqualsIgnoreCase(fieldName, name)) return fieldValue;
     }
     return std::nullopt;
 }
@@ -40,7 +42,7 @@ std::optional<std::string> HTTPHeaderFields::value(std::string_view name) const 
 std::vector<std::string> HTTPHeaderFields::values(std::string_view name) const {
     std::vector<std::string> out;
     for (const auto& [fieldName, fieldValue] : fields_) {
-        if (EqualsIgnoringCase(fieldName, name)) out.push_back(fieldValue);
+        if (platform::EqualsIgnoreCase(fieldName, name)) out.push_back(fieldValue);
     }
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "engine/platform/linux/http/HTTPText.h"
 #include "foundation/Config.h"
 #include "foundation/HTTPRequest.h"
 #include "foundation/Log.h"
@@ -47,19 +48,6 @@ std::string QueryString(const Json::Value& parameters) {
     std::vector<std::string> pairs;
     AppendPairs({}, parameters, pairs);
     return JoinStrings(pairs, "&");
-}
-
-bool IsTokenHeaderName(std::string_view name) {
-    if (name.empty()) return false;
-    for (char c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u <= 0x20 || u >= 0x7f || c == ':') return false;
-    }
-    return true;
-}
-
-bool IsSafeHeaderValue(std::string_view value) {
-    return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
 
 // Plain http to another machine, where anything sent can be read on the way.
@@ -260,16 +248,16 @@ std::optional<URLRequest> LOHTTPSessionManager::urlRequestWithRequest(const LORe
     const bool ownHost = !request.baseURL || request.baseURL->host() == built.url.host();
     const bool serviceHost = IsServiceHost(built.url);
     for (const auto& [name, value] : request.headers) {
-        if (!IsTokenHeaderName(name) || !IsSafeHeaderValue(value)) {
+        if (!platform::IsValidHeaderName(name) || !platform::IsValidHeaderValue(value)) {
             LogFormat(LOG_ERROR, "LOHTTPSessionManager: request to %s refused: header \"%s\" cannot be sent",
-                      built.url.logText(), IsTokenHeaderName(name) ? name : std::string("(invalid name)"));
+                      built.url.logText(), platform::IsValidHeaderName(name) ? name : std::string("(invalid name)"));
             return std::nullopt;
         }
-        if (EqualsIgnoringCase(name, "Authorization") && (!ownHost || cleartext)) {
+        if (platform::EqualsIgnoreCase(name, "Authorization") && (!ownHost || cleartext)) {
             LogFormat(LOG_WARN, "LOHTTPSessionManager: Authorization withheld from %s", built.url.logText());
             continue;
         }
-        if (EqualsIgnoringCase(name, "Referer") && (!serviceHost || cleartext)) continue;
+        if (platform::EqualsIgnoreCase(name, "Referer") && (!serviceHost || cleartext)) continue;
         built.headers.set(name, value);
     }
 

@@ -1,5 +1,7 @@
 #include "frameworks/networking/URL.h"
 
+#include <algorithm>
+
 namespace lorimo::networking {
 
 namespace {
@@ -74,14 +76,6 @@ std::string MergePaths(const URL& base, const std::string& reference) {
 }
 
 }  // namespace
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    }
-    return true;
-}
 
 std::optional<URL> URL::Parse(std::string_view text) {
     for (char c : text) {
@@ -177,30 +171,31 @@ URL URL::fileURLWithPath(const std::string& path) {
     return url;
 }
 
-std::string URL::host() const {
+// The host and the port of the authority, without user information; an IPv6 host keeps its
+// brackets.
+std::pair<std::string_view, std::string_view> URL::HostAndPort() const {
     if (!authority_) return {};
     std::string_view hostPort = *authority_;
     const size_t at = hostPort.rfind('@');
     if (at != std::string_view::npos) hostPort.remove_prefix(at + 1);
+    size_t hostEnd = 0;
     if (hostPort.starts_with('[')) {
         const size_t close = hostPort.find(']');
-        return LowerText(hostPort.substr(0, close == std::string_view::npos ? hostPort.size() : close + 1));
+        hostEnd = close == std::string_view::npos ? hostPort.size() : close + 1;
+    } else {
+        hostEnd = std::min(hostPort.find(':'), hostPort.size());
     }
-    return LowerText(hostPort.substr(0, hostPort.find(':')));
+    std::string_view port = hostPort.substr(hostEnd);
+    if (!port.starts_with(':')) port = {};
+    return {hostPort.substr(0, hostEnd), port.empty() ? port : port.substr(1)};
+}
+
+std::string URL::host() const {
+    return LowerText(HostAndPort().first);
 }
 
 std::string URL::port() const {
-    if (!authority_) return {};
-    std::string_view hostPort = *authority_;
-    const size_t at = hostPort.rfind('@');
-    if (at != std::string_view::npos) hostPort.remove_prefix(at + 1);
-    if (hostPort.starts_with('[')) {
-        const size_t close = hostPort.find(']');
-        if (close == std::string_view::npos) return {};
-        hostPort.remove_prefix(close + 1);
-    }
-    const size_t colon = hostPort.find(':');
-    return colon == std::string_view::npos ? std::string() : std::string(hostPort.substr(colon + 1));
+    return std::string(HostAndPort().second);
 }
 
 bool URL::isHTTP() const {

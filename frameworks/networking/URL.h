@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/platform/linux/http/CookieStore.h"
 
@@ -50,6 +51,7 @@ public:
 
 private:
     static std::optional<URL> Parse(std::string_view text);
+    std::pair<std::string_view, std::string_view> HostAndPort() const;
     void Recompose();
 
     std::optional<std::string> scheme_;
@@ -59,8 +61,5 @@ private:
     std::optional<std::string> fragment_;
     std::string text_;
 };
-
-// Case-insensitive comparison of ASCII text (header names, hosts).
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 
 }  // namespace lorimo::networking

@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 
+#include "engine/platform/linux/http/HTTPText.h"
 #include "foundation/Log.h"
 
 namespace lorimo::platform {
@@ -22,14 +23,6 @@ std::string LowerAscii(std::string_view text) {
     std::string out(text);
     for (char& c : out) c = AsciiLower(c);
     return out;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    }
-    return true;
 }
 
 std::string_view Trim(std::string_view text) {

@@ -13,56 +13,22 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/platform/linux/http/HTTPText.h"
 #include "foundation/Clock.h"
 #include "foundation/ExclusiveTempFile.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Log.h"
 #include "foundation/Spinlock.h"
+#include "foundation/StringUtil.h"
 
 namespace lorimo {
 
+using platform::EqualsIgnoreCase;
+using platform::IsRedirectStatus;
+using platform::IsValidHeaderName;
+using platform::IsValidHeaderValue;
+
 namespace {
-
-char AsciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    }
-    return true;
-}
-
-std::string_view TrimLine(std::string_view text) {
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && (text[begin] == ' ' || text[begin] == '\t')) ++begin;
-    while (end > begin &&
-           (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r' || text[end - 1] == '\n'))
-        --end;
-    return text.substr(begin, end - begin);
-}
-
-// A header that would end its line early, or a name that is no token, could smuggle other
-// headers or a second request into the connection.
-bool IsValidHeaderName(std::string_view name) {
-    if (name.empty()) return false;
-    for (char c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u <= 0x20 || u >= 0x7f || c == ':') return false;
-    }
-    return true;
-}
-
-bool IsValidHeaderValue(std::string_view value) {
-    return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
-}
-
-bool IsRedirectStatus(long status) {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
 
 int64_t WallSeconds() {
     return static_cast<int64_t>(GetTimeMs() / 1000.0);
@@ -104,8 +70,8 @@ bool ParseURL(const std::string& url, URLParts& out) {
         c.path = TakeCurlString(path);
         const std::string explicitPort = TakeCurlString(port);
         const std::string effectivePort = TakeCurlString(defaultPort);
-        for (char& ch : c.scheme) ch = AsciiLower(ch);
-        for (char& ch : c.host) ch = AsciiLower(ch);
+        c.scheme = ToLower(std::move(c.scheme));
+        c.host = ToLower(std::move(c.host));
         if (c.path.empty()) c.path.push_back('/');
         ok = ok && (c.scheme == "http" || c.scheme == "https") && !c.host.empty();
         out.origin = c.scheme;
@@ -262,7 +228,7 @@ struct CurlHTTPServiceBackend::State {
 size_t CurlHTTPServiceBackend::State::OnHeader(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
-    const std::string_view line = TrimLine(std::string_view(data, n));
+    const std::string_view line = platform::TrimHeaderLine(std::string_view(data, n));
     if (line.starts_with("HTTP/")) {
         // A new answer starts (after an interim 1xx one): forget the headers of the last.
         t->setCookies.clear();
@@ -273,7 +239,7 @@ size_t CurlHTTPServiceBackend::State::OnHeader(char* data, size_t size, size_t c
     if (colon == std::string_view::npos) return n;
     const std::string_view name = line.substr(0, colon);
     if (EqualsIgnoreCase(name, "set-cookie")) {
-        t->setCookies.emplace_back(TrimLine(line.substr(colon + 1)));
+        t->setCookies.emplace_back(platform::TrimHeaderLine(line.substr(colon + 1)));
     } else if (EqualsIgnoreCase(name, "location")) {
         t->hasLocation = true;
     }
@@ -397,26 +363,9 @@ bool CurlHTTPServiceBackend::State::Configure(Transfer& t) {
 
     if (t.headerList) curl_slist_free_all(t.headerList);
     t.headerList = nullptr;
-    bool hasCookie = false;
-    bool hasExpect = false;
-    std::vector<std::string> lines;
-    for (const auto& [name, value] : t.headers) {
-        if (EqualsIgnoreCase(name, "cookie")) hasCookie = true;
-        if (EqualsIgnoreCase(name, "expect")) hasExpect = true;
-        // "Name;" is curl's way of sending a header with an empty value.
-        lines.push_back(value.empty() ? name + ";" : name + ": " + value);
-    }
-    if (!hasCookie) {
-        const std::string cookies = owner->cookies_->GetCookieHeader(t.parts.cookieURL, WallSeconds());
-        if (!cookies.empty()) lines.push_back("Cookie: " + cookies);
-    }
-    // No "Expect: 100-continue" round trip before large bodies.
-    if (!hasExpect) lines.push_back("Expect:");
-    for (const std::string& line : lines) {
-        curl_slist* next = curl_slist_append(t.headerList, line.c_str());
-        if (!next) return false;
-        t.headerList = next;
-    }
+    const std::vector<std::pair<std::string, std::string>> fields(t.headers.begin(), t.headers.end());
+    const auto cookies = [&] { return owner->cookies_->GetCookieHeader(t.parts.cookieURL, WallSeconds()); };
+    if (!platform::AppendCurlHeaderLines(fields, cookies, t.headerList)) return false;
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headerList);
     return true;
 }
