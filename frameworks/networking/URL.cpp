@@ -2,18 +2,14 @@
 
 #include <algorithm>
 
+#include "foundation/StringUtil.h"
+
 namespace lorimo::networking {
 
 namespace {
 
-char Lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 std::string LowerText(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = Lower(c);
-    return out;
+    return ToLower(std::string(text));
 }
 
 bool IsAlpha(char c) {
