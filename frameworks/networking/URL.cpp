@@ -112,6 +112,14 @@ std::optional<URL> URL::Parse(std::string_view text) {
 
 // RFC 3986, 5.3.
 void URL::Recompose() {
+    // A path that would read as an authority ("//x") or, without a scheme, as one ("a:b") gets a
+    // harmless dot segment in front, so that the text reads back as the same URL.
+    if (!authority_ && path_.starts_with("//")) {
+        path_.insert(0, "/.");
+    } else if (!scheme_ && !authority_) {
+        const size_t colon = path_.find(':');
+        if (colon != std::string::npos && path_.find('/') > colon) path_.insert(0, "./");
+    }
     text_.clear();
     if (scheme_) text_.append(*scheme_).append(":");
     if (authority_) text_.append("//").append(*authority_);

@@ -50,6 +50,20 @@ TEST(URL, ResolvesReferencesAsRFC3986Says) {
         ASSERT_TRUE(resolved) << c.reference;
         EXPECT_EQ(resolved->absoluteString(), c.expected) << c.reference;
     }
+
+    // Dot segments that, once removed, would leave a path that reads as something else keep a
+    // harmless dot in front: the text reads back as the same URL.
+    const std::optional<URL> empty = URL::URLWithString("");
+    const std::optional<URL> colon = URL::URLWithString("../../x://azb/c", &*empty);
+    ASSERT_TRUE(colon);
+    EXPECT_EQ(colon->absoluteString(), "./x://azb/c");
+    const std::optional<URL> noAuthority = URL::URLWithString("mailto:a");
+    const std::optional<URL> slashes = URL::URLWithString("/..//evil.example/x", &*noAuthority);
+    ASSERT_TRUE(slashes);
+    EXPECT_EQ(slashes->absoluteString(), "mailto:/.//evil.example/x");
+    EXPECT_FALSE(slashes->isHTTP());
+    for (const auto& url : {*colon, *slashes})
+        EXPECT_EQ(URL::URLWithString(url.absoluteString())->absoluteString(), url.absoluteString());
 }
 
 TEST(URL, RefusesTextThatCannotStandInAURLAndSplitsTheAuthority) {
