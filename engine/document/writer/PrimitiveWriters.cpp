@@ -14,16 +14,16 @@ namespace lorimo::tinyldom2::xml {
 
 namespace {
 
-// Room for the longest shortest-form double ("-2.2250738585072014e-308") and a NUL.
+// Room for the longest 17-digit double ("-2.2250738585072014e-308") and a NUL.
 constexpr size_t kDoubleBuffer = 32;
 
-// The shortest text that reads back as `value`; not-a-number, infinities and the rest as
-// to_chars writes them ("nan", "inf", "-inf"), with a sign-less "nan" for every NaN.
-std::string_view shortestDouble(double value, char (&buffer)[kDoubleBuffer])
+// The text printf "%.17g" gives in the C locale (17 significant digits, trailing zeros dropped);
+// infinities as to_chars writes them ("inf", "-inf") and a sign-less "nan" for every NaN.
+std::string_view doubleText(double value, char (&buffer)[kDoubleBuffer])
 {
     if (std::isnan(value))
         return "nan";
-    auto [end, ec] = std::to_chars(buffer, buffer + kDoubleBuffer - 1, value);
+    auto [end, ec] = std::to_chars(buffer, buffer + kDoubleBuffer - 1, value, std::chars_format::general, 17);
     (void)ec;  // the buffer always fits a double
     *end = '\0';
     return std::string_view(buffer, static_cast<size_t>(end - buffer));
@@ -52,7 +52,7 @@ std::string formatDoubleAttribute(double value)
     if (std::isinf(value))
         return value > 0 ? "Infinity" : "-Infinity";
     char buffer[kDoubleBuffer];
-    return std::string(shortestDouble(value, buffer));
+    return std::string(doubleText(value, buffer));
 }
 
 void writeInt(const Int& value, tinyxml2::XMLNode* parent, bool generic)
@@ -187,7 +187,7 @@ void writeText(const Text& value, tinyxml2::XMLNode* parent, bool generic)
     tinyxml2::XMLElement* width = document->NewElement("width");
     element->InsertEndChild(width);
     char buffer[kDoubleBuffer];
-    std::string widthText(shortestDouble(value.width, buffer));
+    std::string widthText(doubleText(value.width, buffer));
     width->InsertEndChild(document->NewText(escapeXml(widthText.c_str(), EscapeMode::Text).c_str()));
 
     for (const TextParagraph& paragraph : value.paragraphs) {

@@ -3,8 +3,9 @@
 // `parent`, named by the value's generic tag when `generic` is set and by its typed tag
 // otherwise, and puts the value in attributes (rich text in child elements).
 //
-// Floating-point attributes hold the shortest text that reads back as the same double, in the
-// C locale; not-a-number and the infinities are "NaN", "Infinity" and "-Infinity".
+// Floating-point attributes hold the double with 17 significant digits as printf "%.17g" writes
+// it in the C locale (0.1 is 0.10000000000000001, 2 is 2), whatever the process locale; not-a-number
+// and the infinities are "NaN", "Infinity" and "-Infinity".
 
 #include <string>
 
@@ -36,8 +37,7 @@ void writeSimpleSelector(const SimpleSelector& value, tinyxml2::XMLNode* parent,
 // Whether writePoint can write the point.
 bool isWritablePoint(const Point& value);
 
-// The text of a floating-point attribute: the shortest round-trip form, "NaN", "Infinity" or
-// "-Infinity".
+// The text of a floating-point attribute: the "%.17g" form, "NaN", "Infinity" or "-Infinity".
 std::string formatDoubleAttribute(double value);
 
 }  // namespace lorimo::tinyldom2::xml

@@ -1,5 +1,5 @@
 // The primitive writers: exact texts of every primitive in both forms, non-finite numbers,
-// shortest round-trip doubles in any locale, attribute order, rich text and its CDATA cuts.
+// 17-digit doubles in any locale, attribute order, rich text and its CDATA cuts.
 
 #include <clocale>
 #include <cmath>
@@ -72,13 +72,13 @@ Text richText()
 const PrimitiveCase kCases[] = {
     {"int", [](auto* p, bool g) { writeInt(-5, p, g); }, R"(<int value="-5"/>)", R"(<xInt value="-5"/>)"},
     {"bool", [](auto* p, bool g) { writeBool(false, p, g); }, R"(<bool value="false"/>)", R"(<xBool value="false"/>)"},
-    {"double 0.1 shortest", [](auto* p, bool g) { writeDouble(0.1, p, g); }, R"(<double value="0.1"/>)",
-     R"(<xDouble value="0.1"/>)"},
+    {"double 0.1 with 17 digits", [](auto* p, bool g) { writeDouble(0.1, p, g); },
+     R"(<double value="0.10000000000000001"/>)", R"(<xDouble value="0.10000000000000001"/>)"},
     {"double 2", [](auto* p, bool g) { writeDouble(2, p, g); }, R"(<double value="2"/>)", R"(<xDouble value="2"/>)"},
-    {"double 1/3", [](auto* p, bool g) { writeDouble(1.0 / 3, p, g); }, R"(<double value="0.3333333333333333"/>)",
-     R"(<xDouble value="0.3333333333333333"/>)"},
-    {"double large", [](auto* p, bool g) { writeDouble(1e300, p, g); }, R"(<double value="1e+300"/>)",
-     R"(<xDouble value="1e+300"/>)"},
+    {"double 1/3", [](auto* p, bool g) { writeDouble(1.0 / 3, p, g); }, R"(<double value="0.33333333333333331"/>)",
+     R"(<xDouble value="0.33333333333333331"/>)"},
+    {"double large", [](auto* p, bool g) { writeDouble(1e300, p, g); }, R"(<double value="1.0000000000000001e+300"/>)",
+     R"(<xDouble value="1.0000000000000001e+300"/>)"},
     {"double -0", [](auto* p, bool g) { writeDouble(-0.0, p, g); }, R"(<double value="-0"/>)",
      R"(<xDouble value="-0"/>)"},
     {"double NaN", [](auto* p, bool g) { writeDouble(kNaN, p, g); }, R"(<double value="NaN"/>)",
@@ -100,6 +100,21 @@ const PrimitiveCase kCases[] = {
      R"(<color value="#0A7FFF"/>)", R"(<xColor value="#0A7FFF"/>)"},
     {"point", [](auto* p, bool g) { writePoint(Point{0.5, -2}, p, g); }, R"(<point value="0.5 -2"/>)",
      R"(<xPoint value="0.5 -2"/>)"},
+    {"17 digits in points, rectangles, transforms and widths",
+     [](auto* p, bool g) {
+         writePoint(Point{0.1, 0.2}, p, g);
+         writeRectangle(Rectangle{0.1, 0.2, 0.3, 1e-7}, p, g);
+         writeTransform(Transform{0.1, 0.2, 0.3, 0.7}, p, g);
+         writeText(Text{{}, 0.1}, p, g);
+     },
+     R"(<point value="0.10000000000000001 0.20000000000000001"/>)"
+     R"(<rectangle x="0.10000000000000001" y="0.20000000000000001" w="0.29999999999999999" h="9.9999999999999995e-08"/>)"
+     R"(<transform2D x="0.10000000000000001" y="0.20000000000000001" rotation="0.69999999999999996" scale="0.29999999999999999"/>)"
+     R"(<text><width>0.10000000000000001</width></text>)",
+     R"(<xPoint value="0.10000000000000001 0.20000000000000001"/>)"
+     R"(<xRectangle x="0.10000000000000001" y="0.20000000000000001" w="0.29999999999999999" h="9.9999999999999995e-08"/>)"
+     R"(<xTransform2D x="0.10000000000000001" y="0.20000000000000001" rotation="0.69999999999999996" scale="0.29999999999999999"/>)"
+     R"(<xText><width>0.10000000000000001</width></xText>)"},
     {"point NaN and -inf", [](auto* p, bool g) { writePoint(Point{kNaN, -kInf}, p, g); },
      R"(<point value="NaN -Infinity"/>)", R"(<xPoint value="NaN -Infinity"/>)"},
     {"rectangle", [](auto* p, bool g) { writeRectangle(Rectangle{1, 2.5, kNaN, -kInf}, p, g); },
@@ -126,9 +141,9 @@ const PrimitiveCase kCases[] = {
      R"(<text><width>-inf</width></text>)", R"(<xText><width>-inf</width></xText>)"},
     {"rich text", [](auto* p, bool g) { writeText(richText(), p, g); },
      R"(<text><width>250.5</width><p><span><![CDATA[plain]]></span></p>)"
-     R"(<p align="center" listType="bullet" indent="2"><span color="16711680" font="Open &quot;Sans&quot;" size="0.1" underline="false" weight="normal" style="italic"><![CDATA[a]]]]><![CDATA[>b]]></span></p></text>)",
+     R"(<p align="center" listType="bullet" indent="2"><span color="16711680" font="Open &quot;Sans&quot;" size="0.10000000000000001" underline="false" weight="normal" style="italic"><![CDATA[a]]]]><![CDATA[>b]]></span></p></text>)",
      R"(<xText><width>250.5</width><p><span><![CDATA[plain]]></span></p>)"
-     R"(<p align="center" listType="bullet" indent="2"><span color="16711680" font="Open &quot;Sans&quot;" size="0.1" underline="false" weight="normal" style="italic"><![CDATA[a]]]]><![CDATA[>b]]></span></p></xText>)"},
+     R"(<p align="center" listType="bullet" indent="2"><span color="16711680" font="Open &quot;Sans&quot;" size="0.10000000000000001" underline="false" weight="normal" style="italic"><![CDATA[a]]]]><![CDATA[>b]]></span></p></xText>)"},
 };
 
 class LocaleGuard {
@@ -171,10 +186,10 @@ TEST(PrimitiveWriters, DoublesReadBackExactly)
         double back = std::strtod(text.c_str(), &end);
         EXPECT_EQ(*end, '\0') << text;
         EXPECT_EQ(back, v) << text;
-        // Nothing shorter than what %.17g gives, and usually shorter.
-        char longForm[40];
-        std::snprintf(longForm, sizeof longForm, "%.17g", v);
-        EXPECT_LE(text.size(), std::string(longForm).size()) << text;
+        // Exactly what printf "%.17g" gives in the C locale.
+        char printed[40];
+        std::snprintf(printed, sizeof printed, "%.17g", v);
+        EXPECT_EQ(text, printed);
     }
     EXPECT_EQ(formatDoubleAttribute(-kNaN), "NaN");
 }
