@@ -64,6 +64,15 @@ inline void writePrimitive(Serializer& s, const Point& v)
                (s.fieldName ? std::string(" (field ") + s.fieldName + ")" : std::string()));
 }
 
+// Whether `name`, as the reader gets it back from an attribute (up to its first NUL, without the
+// characters that XML does not allow), is the name of an entry of the name-sorted table.
+template <class Entry>
+bool keptNameIsKnown(const std::string& name, const std::vector<Entry>& sortedTable)
+{
+    std::string asRead = filterXmlChars(std::string(name.c_str()));
+    return findEntryByName(sortedTable, asRead.c_str()) != nullptr;
+}
+
 template <class T>
 void writeRecord(Serializer& s, const T& value);
 template <class E>
@@ -87,11 +96,20 @@ void writeValue(Serializer& s, const V& value)
         writePrimitive(s, value);
 }
 
-// The extra fields of a record, in stored order, under node.
-inline void writeExtraFields(Serializer& s, const std::vector<ExtraField>& fields)
+// The extra fields of a record, in stored order, under node. A kept field that would read back
+// as one of the record's own fields fails the write: the reader would take it for that field.
+inline void writeExtraFields(Serializer& s, const std::vector<ExtraField>& fields,
+                             const std::vector<FieldDescriptor>& sortedFields)
 {
-    for (const ExtraField& field : fields)
+    for (const ExtraField& field : fields) {
+        if (s.status.failed())
+            return;
+        if (keptNameIsKnown(field.name, sortedFields)) {
+            s.fail("kept field " + field.name + " has the name of a known field");
+            return;
+        }
         writeExtraField(field, s.node, s.status);
+    }
 }
 
 // The fields (and extra fields) of a record or constructor into node: one pass in the generic
@@ -105,7 +123,7 @@ void writeRecordBody(Serializer& s, const T& value)
     if (s.isGeneric()) {
         s.pass = 0;
         writeFields(s, value, table, counter);
-        writeExtraFields(s, value.extraFields());
+        writeExtraFields(s, value.extraFields(), T::sortedFields());
         return;
     }
     s.skippedFields = 0;
@@ -118,7 +136,7 @@ void writeRecordBody(Serializer& s, const T& value)
     s.openChild("xFields");
     counter = 0;
     writeFields(s, value, table, counter);
-    writeExtraFields(s, value.extraFields());
+    writeExtraFields(s, value.extraFields(), T::sortedFields());
 }
 
 template <class T>
@@ -148,6 +166,20 @@ void writeConstructorElement(Serializer& s, const C& value, const char* name, ui
         s.openChild(name);
     }
     writeRecordBody(s, value);
+}
+
+// The unknown variant of a sum, under its kept name. A name that reads back as one of the sum's
+// own constructors fails the write: the reader would build that constructor instead.
+template <class C>
+void writeUnknownConstructorElement(Serializer& s, const C& value, const std::vector<EnumEntry>& sortedConstructors,
+                                    const std::string& sumName)
+{
+    if (keptNameIsKnown(value.constructorName(), sortedConstructors)) {
+        s.fail("unknown constructor " + value.constructorName() + " of " + sumName +
+               " has the name of a known constructor");
+        return;
+    }
+    writeConstructorElement(s, value, value.constructorName().c_str(), C::extensionLevel(), sumName);
 }
 
 template <class C>

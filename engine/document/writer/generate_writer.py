@@ -118,8 +118,7 @@ class WriterGenerator:
             if su.family != family:
                 continue
             out.append(f"void writeConstructor(Serializer& s, const {su.unknown_name}& value)\n{{")
-            out.append(f"    writeConstructorElement(s, value, value.constructorName().c_str(), {su.unknown_name}::extensionLevel(),")
-            out.append(f"                            elementName<{su.name}>());\n}}\n")
+            out.append(f"    writeUnknownConstructorElement(s, value, {su.name}::sortedConstructors(), elementName<{su.name}>());\n}}\n")
             for v in su.constructors:
                 out.append(f"void writeConstructor(Serializer& s, const {v.name}& value)\n{{")
                 out.append(f'    writeConstructorElement(s, value, {v.name}::typeName(), {v.name}::extensionLevel(), elementName<{su.name}>());\n}}\n')

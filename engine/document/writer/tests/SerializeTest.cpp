@@ -2,6 +2,7 @@
 // texts for identical models and for both outputs, and writes that fail instead of producing a
 // document that the reader would refuse.
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/document/reader/Deserialize.h"
 #include "engine/document/writer/Serialize.h"
 #include "engine/document/writer/tests/WriterTestUtil.h"
 
@@ -178,6 +180,77 @@ TEST(Serialize, UnreadableModelsFailAndLeaveTheOutputAlone)
         std::ostringstream stream;
         EXPECT_TRUE(Serialize(root, stream).failed()) << c.what;
         EXPECT_EQ(stream.str(), "") << c.what;
+    }
+}
+
+TEST(Serialize, KeptNamesThatWouldReadBackAsKnownOnesAreRefused)
+{
+    auto keep = [](FieldContainer& record, std::string name) {
+        std::vector<ExtraField> fields;
+        fields.push_back({"other", std::make_unique<XPrimitive<Int>>(1)});
+        fields.push_back({std::move(name), std::make_unique<XPrimitive<Int>>(2)});
+        record.setExtraFields(std::move(fields));
+    };
+    const std::string withNul("background\0more", 15);
+    struct Case {
+        const char* what;
+        std::function<void(Lorimo&)> spoil;
+        std::string message;  // empty: written
+    } cases[] = {
+        {"kept field named like a core field of a typed record", [&](Lorimo& root) { keep(root, "aspectRatio"); },
+         "kept field aspectRatio has the name of a known field"},
+        {"kept field named like an unset extension field", [&](Lorimo& root) { keep(root, "grouping"); },
+         "kept field grouping has the name of a known field"},
+        {"kept field of a constructor record", [&](Lorimo& root) { keep(*root.mutableZObjects()[0], "width"); },
+         "kept field width has the name of a known field"},
+        {"kept field of a record in the generic form",
+         [&](Lorimo& root) {
+             auto kit = std::make_unique<BrandKit>();
+             kit->setBrandId("b");
+             kit->setHash("h");
+             kit->setOwnerId("o");
+             keep(*kit, "hash");
+             root.setBranding(std::move(kit));
+         },
+         "kept field hash has the name of a known field"},
+        {"a name that reads back as a known one once the character XML forbids is dropped",
+         [&](Lorimo& root) { keep(root, "aspect\x01Ratio"); }, "kept field aspect\x01Ratio has the name of a known field"},
+        {"a name cut at its NUL", [&](Lorimo& root) { keep(root, withNul); },
+         "kept field " + withNul + " has the name of a known field"},
+        {"unknown constructor named like a known one",
+         [](Lorimo& root) { root.mutableZObjects().push_back(std::make_unique<UnknownZObject>("zImage")); },
+         "unknown constructor zImage of zObject has the name of a known constructor"},
+        {"unknown constructor of a sum met in the generic form",
+         [](Lorimo& root) { root.setBranding(std::make_unique<UnknownBranding>("noBrandKit")); },
+         "unknown constructor noBrandKit of branding has the name of a known constructor"},
+        {"unknown constructor whose name only resembles a known one",
+         [](Lorimo& root) {
+             auto unknown = std::make_unique<UnknownZObject>("zImage2");
+             unknown->setId("u");
+             root.mutableZObjects().push_back(std::move(unknown));
+         },
+         ""},
+        {"two kept fields of the same name (the reader keeps both)",
+         [&](Lorimo& root) { keep(root, "other"); }, ""},
+    };
+    for (const Case& c : cases) {
+        Lorimo root = smallDocument();
+        c.spoil(root);
+        std::string text = "unchanged";
+        WriteResult result = Serialize(root, text);
+        if (c.message.empty()) {
+            ASSERT_FALSE(result.failed()) << c.what << ": " << result.message();
+            Lorimo back;
+            ReadResult read = Deserialize(text, back);
+            EXPECT_FALSE(read.failed()) << c.what << ": " << read.message();
+            std::string again;
+            EXPECT_TRUE(Serialize(back, again)) << c.what;
+            EXPECT_EQ(again, text) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(result.failed()) << c.what;
+        EXPECT_EQ(result.message(), c.message) << c.what;
+        EXPECT_EQ(text, "unchanged") << c.what;
     }
 }
 
