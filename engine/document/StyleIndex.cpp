@@ -225,6 +225,13 @@ void resolveStyleProperty(StyleRef ref, const StylePredicate& predicate)
     ref.index->resolve(*ref.entry, copy);
 }
 
+void forgetStyleSlot(StyleRef ref, int slot)
+{
+    ref.entry->deferred.setSlot(slot, nullptr);
+    if (ref.entry->parent)
+        ref.entry->parent->deferred.setSlot(slot, nullptr);
+}
+
 bool takeStyleSlot(const StyleBlock* block, bool blockHasValue, const DeferredStyleBlock* source,
                    DeferredStyleBlock* target, int slot)
 {

@@ -7,8 +7,14 @@
 // them: the built-in blocks live for the process, a document's blocks belong to its
 // StyleDeclaration records. Destroying a DocumentStyle, or changing its styleDeclarations array
 // (adding, removing or moving declarations, which moves their blocks), invalidates every index
-// built from it; build a new index afterwards. Changing a value inside a registered block is
-// allowed: resolution notices a cached block that lost its value and resolves again.
+// built from it; build a new index afterwards.
+//
+// Changing values. Caches are reset only when declarations are registered. A value changed,
+// given or taken away inside a registered block afterwards is not noticed: each entry keeps the
+// block it resolved to. After changing values, call resetCaches() before resolving again (it
+// empties every entry's cache, also those read through StyleRef::deferredBlock). Without it, a
+// typed accessor whose cached block lost its value looks that one property up again for that
+// entry alone, so it never reads an absent value; nothing else is looked up again.
 //
 // What the resolution calls return:
 // - resolveStyle<Property> returns a reference into the block that supplies the value. It stays
@@ -143,6 +149,9 @@ private:
 // Runs the cascade for one property of the reference's entry.
 void resolveStyleProperty(StyleRef ref, const StylePredicate& predicate);
 
+// Empties one slot of the reference's entry and of its shared parent entry.
+void forgetStyleSlot(StyleRef ref, int slot);
+
 // The body of every takeStyle<Property>: `blockHasValue` says whether `block` has the property.
 bool takeStyleSlot(const StyleBlock* block, bool blockHasValue, const DeferredStyleBlock* source,
                    DeferredStyleBlock* target, int slot);
@@ -155,8 +164,9 @@ const T& resolveStyleValue(StyleRef ref, bool (*take)(const StyleBlock*, const D
     resolveStyleProperty(ref, take);
     const StyleBlock* block = ref.deferredBlock().slot(slot);
     if (!(block->*value)()) {
-        // The block lost the value after the cache named it: resolve again from empty caches.
-        ref.index->resetCaches();
+        // The caller took the value away without resetting the caches: look this property up
+        // again for this entry only.
+        forgetStyleSlot(ref, slot);
         resolveStyleProperty(ref, take);
         block = ref.deferredBlock().slot(slot);
     }

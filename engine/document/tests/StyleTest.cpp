@@ -271,17 +271,58 @@ TEST(StyleIndex, RegisteringAfterResolutionResetsTheCaches)
     EXPECT_EQ(resolveStyleThickness(ref), 3.0);
 }
 
-TEST(StyleIndex, ABlockThatLosesAValueIsResolvedAgain)
+TEST(StyleIndex, CachesAfterValuesChange)
 {
-    Declarations d;
-    d.add("zCircle").setThickness(20);
-    StyleIndex index(d.style);
-    ZCircle circle = object<ZCircle>("c");
-    StyleRef ref = circle.style(index);
-    EXPECT_EQ(resolveStyleThickness(ref), 20.0);
+    // Two objects resolve thickness through a type declaration (20) while a class declaration
+    // (30) has no value yet; then a block changes. Caches are reset only by registration or by
+    // resetCaches: a change alone is not seen, except that a value taken away from the block a
+    // cache names is looked up again for the entry that reads it, and for no other.
+    enum class Change { GainClassValue, LoseTypeValue, ChangeTypeValue };
+    struct Case {
+        const char* what;
+        Change change;
+        bool resetAfterwards;
+        double circleThickness;
+        bool otherCacheStaysFilled;
+    } cases[] = {
+        {"a value gained is not seen", Change::GainClassValue, false, 20.0, true},
+        {"a value gained is seen after resetCaches", Change::GainClassValue, true, 30.0, false},
+        {"a value lost is looked up again for this entry only", Change::LoseTypeValue, false, 15.0, true},
+        {"a value lost, with resetCaches", Change::LoseTypeValue, true, 15.0, false},
+        {"a changed value is read from the block the cache names", Change::ChangeTypeValue, false, 25.0, true},
+    };
+    for (const Case& c : cases) {
+        Declarations d;
+        d.add("zCircle").setThickness(20);
+        d.add(".k");
+        StyleIndex index(d.style);
+        ZCircle circle = object<ZCircle>("c", {"k"});
+        ZCircle other = object<ZCircle>("o", {"k"});
+        StyleRef ref = circle.style(index);
+        StyleRef otherRef = other.style(index);
+        ASSERT_EQ(resolveStyleThickness(ref), 20.0) << c.what;
+        ASSERT_EQ(resolveStyleThickness(otherRef), 20.0) << c.what;
 
-    d.style.mutableStyleDeclarations()[0].mutableStyleBlock().mutableThickness().reset();
-    EXPECT_EQ(resolveStyleThickness(ref), 15.0);
+        StyleBlock& typeBlock = d.style.mutableStyleDeclarations()[0].mutableStyleBlock();
+        StyleBlock& classBlock = d.style.mutableStyleDeclarations()[1].mutableStyleBlock();
+        switch (c.change) {
+        case Change::GainClassValue:
+            classBlock.setThickness(30);
+            break;
+        case Change::LoseTypeValue:
+            typeBlock.mutableThickness().reset();
+            break;
+        case Change::ChangeTypeValue:
+            typeBlock.setThickness(25);
+            break;
+        }
+        if (c.resetAfterwards)
+            index.resetCaches();
+        EXPECT_EQ(resolveStyleThickness(ref), c.circleThickness) << c.what;
+        EXPECT_EQ(otherRef.deferredBlock().isFilled(ThicknessSlot), c.otherCacheStaysFilled) << c.what;
+        EXPECT_EQ(resolveStyleThickness(otherRef), c.circleThickness) << c.what;
+        EXPECT_EQ(index.resetCount(), index.registrationCount()) << c.what;
+    }
 }
 
 TEST(StyleIndex, ObjectsFindTheirEntriesByIdTypeAndClasses)
