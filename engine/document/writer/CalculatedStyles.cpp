@@ -96,9 +96,12 @@ WriteResult writeResolvedStyleBlock(const DeferredStyleBlock& resolved, tinyxml2
     writeResolvedStyleFields(s, resolved, table, counter);
     if (s.skippedFields != 0) {
         s.pass = 2;
-        s.openChild("xFields");
+        tinyxml2::XMLElement* xFields = s.openChild("xFields");
         counter = 0;
         writeResolvedStyleFields(s, resolved, table, counter);
+        // Every extension property left out for want of a writable value: no empty block.
+        if (!xFields->FirstChild())
+            xFields->Parent()->DeleteChild(xFields);
     }
     if (s.status.failed())
         return failed("Serializer::writeResolvedStyleBlock", s.status.message());

@@ -29,6 +29,12 @@ public:
     }
     bool failed() const { return failed_; }
     const std::string& message() const { return message_; }
+    // Forgets a failure whose value was left out.
+    void clear()
+    {
+        failed_ = false;
+        message_.clear();
+    }
 
 private:
     bool failed_ = false;

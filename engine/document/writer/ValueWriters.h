@@ -15,6 +15,7 @@
 #include <tinyxml2.h>
 
 #include "engine/document/Model.h"
+#include "foundation/Log.h"
 #include "engine/document/reader/XmlAttributes.h"
 #include "engine/document/reader/XmlNames.h"
 #include "engine/document/writer/PrimitiveWriters.h"
@@ -258,6 +259,23 @@ void writeField(Serializer& s, const FieldDescriptor& descriptor, bool set, cons
     } else {
         writeValue(s, value);
     }
+}
+
+// One property of a calculated style. A value that cannot be written is left out of its row with
+// one warning, and the row and the document go on: every styled object keeps its row.
+template <class V>
+void writeResolvedStyleField(Serializer& s, const FieldDescriptor& descriptor, bool set, const V& value,
+                             const char* owner)
+{
+    tinyxml2::XMLNode* before = s.node->LastChild();
+    writeField(s, descriptor, set, value, owner);
+    if (!s.status.failed())
+        return;
+    LogFormat(LOG_WARN, "Serializer::writeResolvedStyleBlock: style property %s left out: %s", descriptor.name,
+              s.status.message());
+    if (tinyxml2::XMLNode* added = s.node->LastChild(); added != before)
+        s.node->DeleteChild(added);
+    s.status.clear();
 }
 
 }  // namespace lorimo::tinyldom2::xml

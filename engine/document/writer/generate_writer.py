@@ -87,7 +87,7 @@ class WriterGenerator:
         for i, d in enumerate(self.s.descriptors(block)):
             up = upper_first(d.name)
             out.append(f"    if (const StyleBlock* block = resolved.slot({up}Slot))")
-            out.append(f"        writeField(s, table[counter], block->is{up}Set(), block->{d.name}(), owner);")
+            out.append(f"        writeResolvedStyleField(s, table[counter], block->is{up}Set(), block->{d.name}(), owner);")
             out.append("    ++counter;")
         out.append("}\n\n}  // namespace lorimo::tinyldom2::xml")
         return "\n".join(out) + "\n"

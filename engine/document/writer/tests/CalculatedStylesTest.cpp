@@ -10,6 +10,7 @@
 #include <tinyxml2.h>
 
 #include "engine/document/writer/CalculatedStyles.h"
+#include "foundation/testing/LogCapture.h"
 #include "engine/document/writer/tests/WriterTestUtil.h"
 
 using namespace lorimo::tinyldom2;
@@ -173,6 +174,66 @@ TEST(CalculatedStyles, ResolvedBlockWithoutExtensionPropertiesHasNoXFields)
     ASSERT_TRUE(writeResolvedStyleBlock(resolved, g.holder));
     EXPECT_EQ(g.written(), R"(<styleBlock><alpha><double value="1"/></alpha><color><color value="#010203"/></color>)"
                            R"(<xFields><xField name="opacity"><xJust><xDouble value="0.5"/></xJust></xField></xFields></styleBlock>)");
+}
+
+TEST(CalculatedStyles, AnUnwritableValueIsLeftOutOfItsRowWithOneWarning)
+{
+    struct Case {
+        const char* what;
+        void (*spoil)(StyleBlock&);
+        const char* property;
+    } cases[] = {
+        {"colour filter without a constructor",
+         [](StyleBlock& b) { b.setColorFilter(Maybe<UniquePtr<ColorFilter>>(UniquePtr<ColorFilter>())); },
+         "colorFilter"},
+        {"fill type out of range",
+         [](StyleBlock& b) {
+             FillType bad;
+             bad.index = 99;
+             b.setFillType(Maybe<FillType>(bad));
+         },
+         "fillType"},
+    };
+    for (const Case& c : cases) {
+        Lorimo root;
+        root.mutableZObjects().push_back(object(std::make_unique<ZText>(), "t", {"big"}));
+        root.mutableZObjects().push_back(object(std::make_unique<ZText>(), "u", {"big"}));
+        StyleDeclaration declaration;
+        declaration.setStyleSelector(SimpleSelector::forClass("big"));
+        StyleBlock block;
+        block.setAlpha(0.25);
+        c.spoil(block);
+        declaration.setStyleBlock(std::move(block));
+        root.mutableDocumentStyle().mutableStyleDeclarations().push_back(std::move(declaration));
+
+        lorimo::test::LogCapture log;
+        std::string text = calculated(root);
+        EXPECT_EQ(log.Count(std::string("WARN Serializer::writeResolvedStyleBlock: style property ") + c.property +
+                            " left out"),
+                  2u)
+            << c.what;  // one per row that holds it
+        EXPECT_EQ(log.size(), 2u) << c.what;
+
+        tinyxml2::XMLDocument document;
+        ASSERT_EQ(rowsOf(text, document).size(), 4u) << c.what;
+        for (const auto* row = document.RootElement()->FirstChildElement(); row; row = row->NextSiblingElement()) {
+            // Rows without the class take every property from the built-in declarations.
+            const tinyxml2::XMLElement* styleBlock = row->FirstChildElement("styleBlock");
+            bool spoiled = std::string(row->Attribute("classes")) == "big";
+            bool written = styleBlock->FirstChildElement(c.property) != nullptr;
+            if (const tinyxml2::XMLElement* xFields = styleBlock->FirstChildElement("xFields")) {
+                EXPECT_TRUE(xFields->FirstChildElement()) << c.what;  // never an empty block
+                for (const auto* f = xFields->FirstChildElement(); f; f = f->NextSiblingElement())
+                    written = written || std::string(f->Attribute("name")) == c.property;
+            }
+            EXPECT_EQ(written, !spoiled) << c.what << " " << row->Attribute("element");
+            if (spoiled) {
+                EXPECT_STREQ(styleBlock->FirstChildElement("alpha")->FirstChildElement("double")->Attribute("value"),
+                             "0.25")
+                    << c.what;
+            }
+        }
+    }
 }
 
 TEST(CalculatedStyles, StreamFormWritesTheSameText)
