@@ -5,6 +5,7 @@
 #include <tinyxml2.h>
 
 #include "engine/document/reader/XValueReader.h"
+#include "engine/document/reader/XmlAttributes.h"
 
 namespace lorimo::tinyldom2::xml {
 
@@ -12,6 +13,13 @@ namespace {
 
 bool named(const tinyxml2::XMLElement* element, const char* name) {
     return std::strcmp(element->Name(), name) == 0;
+}
+
+// A kept name is written back as an attribute, and the writer can only write characters that XML
+// allows: a name holding others (malformed UTF-8, control characters given as references) would
+// come back as another name, possibly a known one.
+bool writableName(const char* name) {
+    return filterXmlChars(name) == name;
 }
 
 }  // namespace
@@ -107,6 +115,10 @@ void Deserializer::readFields(FieldSlots& slots, std::vector<XField>& extraField
             const FieldDescriptor* d = findEntryByName(descriptors, name);
             if (!d) {
                 markUnknownData();
+                if (!writableName(name)) {
+                    setError(std::string("invalid characters in field name: ") + name);
+                    return;
+                }
                 unknown.push_back(child);
                 continue;
             }
@@ -127,6 +139,10 @@ void Deserializer::readFields(FieldSlots& slots, std::vector<XField>& extraField
             const FieldDescriptor* d = findEntryByName(descriptors, name);
             if (!d) {
                 markUnknownData();
+                if (!writableName(name)) {
+                    setError(std::string("invalid characters in field name: ") + name);
+                    return;
+                }
                 unknown.push_back(child);
                 continue;
             }
@@ -236,6 +252,10 @@ bool Deserializer::acceptUnknownConstructor(const char* name, bool isXConstructo
     markUnknownData();
     if (!isXConstructor) {
         setError(std::string("unknown constructor requires xConstructor tag: ") + name);
+        return false;
+    }
+    if (!writableName(name)) {
+        setError(std::string("invalid characters in constructor name: ") + name);
         return false;
     }
     return true;

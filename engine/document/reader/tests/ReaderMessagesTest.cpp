@@ -168,6 +168,16 @@ std::vector<Case> cases() {
          layer("<xConstructor name=\"backgroundVideo\" type=\"backgroundLayer\">" +
                xField("loop", "<xBool value=\"true\"/>") + "</xConstructor>"),
          "", true},
+        // Kept names are written back; characters XML does not allow would come back as another name.
+        {"SumUnknownNameNotXmlText",
+         layer("<xConstructor name=\"backgroundImage&#x1;\" type=\"backgroundLayer\"/>"),
+         "invalid characters in constructor name: backgroundImage\x01", true},
+        {"UnknownXFieldNameMalformedUtf8", doc(xFields(xField("pathStartPointToken\xC2\xC2", "<xNothing/>"))),
+         "invalid characters in field name: pathStartPointToken\xC2\xC2", true},
+        {"UnknownGenericFieldNameWithControlCharacter",
+         startToken("<xJust><xRecord type=\"pathStartPointToken\">" + xField("token&#x2;", "<xInt value=\"1\"/>") +
+                    "</xRecord></xJust>"),
+         "invalid characters in field name: token\x02", true},
         {"SumGenericFormNeedsXConstructor", doc(xFields(xField("branding", "<noBrandKit/>"))),
          "xConstructor is required"},
         {"SumContentsAreGeneric",
