@@ -188,6 +188,35 @@ int32_t ReadTemplateKindFromFile(const char* function, const Path& path, Holder&
     return code != kNimboSuccess ? code : ReadTemplateKind<Holder, Root>(function, json, out, upgrade);
 }
 
+
+// The envelope of a document with its mapping; `what` names the body in the failure message.
+template <class Source>
+int32_t SerializeBodyOf(const Source& source, const char* what, DocumentJsons& out) {
+    Json::Value body;
+    const serial::ErrorCode code = source.document.ToJson(body);
+    if (code != serial::ErrorCode::NoError) {
+        LogFormat(LOG_ERROR, "SerializeBody: Could not serialize %s (error @ %s)", what, serial::ErrorCodeName(code));
+        return kNimboSerializationFailed;
+    }
+    Json::Value assets;
+    if (!SerializeAssets(source.assetMapping, assets))
+        return kNimboSerializationFailed;
+    out.version = kEnvelopeVersion;
+    out.body = std::move(body);
+    out.assets = std::move(assets);
+    return kNimboSuccess;
+}
+
+template <class Source>
+int32_t WriteEnvelopeText(const Source& source, std::string& out) {
+    DocumentJsons jsons;
+    const int32_t code = SerializeBody(source, jsons);
+    if (code != kNimboSuccess)
+        return code;
+    out = CompactText(EnvelopeValue(jsons));
+    return kNimboSuccess;
+}
+
 }  // namespace
 
 void TakeDocumentContents(serial::Document& to, serial::Document& from) {
@@ -353,19 +382,7 @@ bool SerializeAssets(const AssetMapping& mapping, Json::Value& out) {
 }
 
 int32_t SerializeBody(const DocumentWithAssets& source, DocumentJsons& out) {
-    Json::Value body;
-    const serial::ErrorCode code = source.document.ToJson(body);
-    if (code != serial::ErrorCode::NoError) {
-        LogFormat(LOG_ERROR, "SerializeBody: Could not serialize storage model (error @ %s)", serial::ErrorCodeName(code));
-        return kNimboSerializationFailed;
-    }
-    Json::Value assets;
-    if (!SerializeAssets(source.assetMapping, assets))
-        return kNimboSerializationFailed;
-    out.version = kEnvelopeVersion;
-    out.body = std::move(body);
-    out.assets = std::move(assets);
-    return kNimboSuccess;
+    return SerializeBodyOf(source, "storage model", out);
 }
 
 int32_t WriteDocumentJsonsToFile(const DocumentJsons& jsons, const Path& path) {
@@ -442,12 +459,7 @@ int32_t WriteDocumentToFile(const DocumentWithAssets& source, const Path& path) 
 }
 
 int32_t WriteDocumentToString(const DocumentWithAssets& source, std::string& out) {
-    DocumentJsons jsons;
-    const int32_t code = SerializeBody(source, jsons);
-    if (code != kNimboSuccess)
-        return code;
-    out = CompactText(EnvelopeValue(jsons));
-    return kNimboSuccess;
+    return WriteEnvelopeText(source, out);
 }
 
 int32_t WriteDocumentToJson(const DocumentWithAssets& source, Json::Value& out) {
@@ -549,29 +561,11 @@ int32_t ParseNameTagThemeDocument(const std::string& text, NameTagThemeWithAsset
 }
 
 int32_t SerializeBody(const NameTagThemeWithAssets& source, DocumentJsons& out) {
-    Json::Value body;
-    const serial::ErrorCode code = source.document.ToJson(body);
-    if (code != serial::ErrorCode::NoError) {
-        LogFormat(LOG_ERROR, "SerializeBody: Could not serialize name tag theme storage model (error @ %s)",
-                  serial::ErrorCodeName(code));
-        return kNimboSerializationFailed;
-    }
-    Json::Value assets;
-    if (!SerializeAssets(source.assetMapping, assets))
-        return kNimboSerializationFailed;
-    out.version = kEnvelopeVersion;
-    out.body = std::move(body);
-    out.assets = std::move(assets);
-    return kNimboSuccess;
+    return SerializeBodyOf(source, "name tag theme storage model", out);
 }
 
 int32_t WriteDocumentToString(const NameTagThemeWithAssets& source, std::string& out) {
-    DocumentJsons jsons;
-    const int32_t code = SerializeBody(source, jsons);
-    if (code != kNimboSuccess)
-        return code;
-    out = CompactText(EnvelopeValue(jsons));
-    return kNimboSuccess;
+    return WriteEnvelopeText(source, out);
 }
 
 }  // namespace lorimo::nimbo::internal

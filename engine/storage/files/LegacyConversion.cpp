@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "engine/storage/files/DocumentFiles.h"
 #include "engine/storage/legacy/LegacyDocument.h"
 #include "foundation/Log.h"
 
@@ -150,12 +151,7 @@ bool ConvertLegacyDocument(const serial::Document& legacyDocument, serial::Docum
     }
     if (context.error)
         return false;
-    result.Clear();
-    result.version = converted.version;
-    result.objects = std::move(converted.objects);
-    result.root = converted.root;
-    converted.objects.clear();
-    converted.root = nullptr;
+    TakeDocumentContents(result, converted);
     return true;
 }
 
