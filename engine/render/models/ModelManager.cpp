@@ -1,5 +1,6 @@
 #include "engine/render/models/ModelManager.h"
 
+#include "engine/render/models/ScaledImage.h"
 #include "engine/render/models/SimpleModels.h"
 
 namespace lorimo::render {
@@ -30,6 +31,11 @@ void ModelManager::ReleaseModel(lorimo::UIModel* model) {
 
 RenderModel* ModelManager::CreateLoadingProxyModel(const Box2f& bounds, std::function<void()> load) {
     return Create<LoadingProxyModelImpl>(bounds, std::move(load))->GetRenderModel();
+}
+
+ScaledImage* ModelManager::CreateScaledImage(const std::string& name, int32_t maxSize, const Path& source,
+                                             const Path& cacheFolder) {
+    return Create<ScaledImageImpl>(name, maxSize, source, cacheFolder)->GetScaledImage();
 }
 
 void ModelManager::ReleaseModel(RenderModel* model) {

@@ -12,8 +12,11 @@
 #include "engine/render/models/RenderModel.h"
 #include "engine/runtime/RenderServices.h"
 #include "foundation/IntrusiveList.h"
+#include "foundation/Path.h"
 
 namespace lorimo::render {
+
+class ScaledImage;
 
 class ModelManager final : public lorimo::IModelManager {
 public:
@@ -37,6 +40,10 @@ public:
     void ReleaseModel(lorimo::UIModel* model) override;
 
     RenderModel* CreateLoadingProxyModel(const Box2f& bounds, std::function<void()> load);
+    // An image file shown reduced to at most maxSize pixels a side; the reduced copy is written
+    // into cacheFolder (see ScaledImage.h).
+    ScaledImage* CreateScaledImage(const std::string& name, int32_t maxSize, const Path& source,
+                                   const Path& cacheFolder);
 
     // Deletes a model made by this manager.
     void ReleaseModel(RenderModel* model);
