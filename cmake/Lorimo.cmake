@@ -127,20 +127,26 @@ if(LORIMO_FUZZ)
   add_link_options(-fsanitize=address,undefined)
   add_custom_target(fuzz_targets)
   # One line a target: name, program, seed folder, dictionary (or -), memory limit in MiB,
-  # time-out per input in seconds, largest input in bytes (0: libFuzzer's choice).
+  # time-out per input in seconds, largest input in bytes (0: libFuzzer's choice), largest single
+  # allocation in MiB.
   file(WRITE ${PROJECT_BINARY_DIR}/fuzz-targets.txt "")
 endif()
 
 # lorimo_fuzz_target(<name> SOURCES ... DEPS ... SEEDS <folder> [DICT <file, used when it exists>]
-#                    [RSS_MB n] [TIMEOUT s] [MAX_LEN bytes])
+#                    [MALLOC_MB n] [RSS_MB n] [TIMEOUT s] [MAX_LEN bytes])
 # A libFuzzer program over one reader of outside input. Its seed corpus lives in the repository
-# (small files, made by the tests' own writers where possible); the limits match the reader's own
-# bounds, so a slow or huge input is a finding rather than noise.
+# (small files, made by the tests' own writers where possible). MALLOC_MB (default 256) is the
+# largest single allocation the reader's own bounds allow, so a huge allocation is a finding;
+# RSS_MB (default 2048) leaves the sanitizers' own memory room over long runs; TIMEOUT (default
+# 10 s) makes a slow input a finding.
 function(lorimo_fuzz_target name)
   if(NOT LORIMO_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "SEEDS;DICT;RSS_MB;TIMEOUT;MAX_LEN" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SEEDS;DICT;MALLOC_MB;RSS_MB;TIMEOUT;MAX_LEN" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_MALLOC_MB)
+    set(ARG_MALLOC_MB 256)
+  endif()
   if(NOT ARG_RSS_MB)
     set(ARG_RSS_MB 2048)
   endif()
@@ -158,5 +164,5 @@ function(lorimo_fuzz_target name)
   target_link_libraries(${name} PRIVATE lorimo_options ${ARG_DEPS})
   add_dependencies(fuzz_targets ${name})
   file(APPEND ${PROJECT_BINARY_DIR}/fuzz-targets.txt
-       "${name}\t${CMAKE_CURRENT_BINARY_DIR}/${name}\t${ARG_SEEDS}\t${ARG_DICT}\t${ARG_RSS_MB}\t${ARG_TIMEOUT}\t${ARG_MAX_LEN}\n")
+       "${name}\t${CMAKE_CURRENT_BINARY_DIR}/${name}\t${ARG_SEEDS}\t${ARG_DICT}\t${ARG_RSS_MB}\t${ARG_TIMEOUT}\t${ARG_MAX_LEN}\t${ARG_MALLOC_MB}\n")
 endfunction()

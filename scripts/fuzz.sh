@@ -39,7 +39,7 @@ mkdir -p "$RUNS"
 failed=0
 ran=0
 printf '%-28s %12s %10s  %s\n' "target" "executions" "exec/s" "result"
-while IFS=$'\t' read -r name program seeds dict rss timeout maxlen; do
+while IFS=$'\t' read -r name program seeds dict rss timeout maxlen mallocmb; do
   [ -n "$name" ] || continue
   echo "$name" | grep -Eq "$ONLY" || continue
   ran=$((ran + 1))
@@ -47,7 +47,7 @@ while IFS=$'\t' read -r name program seeds dict rss timeout maxlen; do
   rm -rf "$dir"
   mkdir -p "$dir/corpus"
   # New inputs go to a scratch corpus; the seeds in the repository are only read.
-  args=(-max_total_time="$SECONDS_EACH" -rss_limit_mb="$rss" -timeout="$timeout"
+  args=(-max_total_time="$SECONDS_EACH" -rss_limit_mb="$rss" -malloc_limit_mb="${mallocmb:-$rss}" -timeout="$timeout"
         -artifact_prefix="$dir/" -print_final_stats=1)
   [ "$dict" != "-" ] && args+=(-dict="$dict")
   [ "$maxlen" != "0" ] && args+=(-max_len="$maxlen")
