@@ -104,6 +104,18 @@ GPUTextureGL::~GPUTextureGL() {
     if (name_ && DeviceCurrent()) glDeleteTextures(1, &name_);
 }
 
+std::unique_ptr<platform::GPUTexture> GPUTextureGL::ViewForPlatform() const {
+    platform::GPUTextureFormat format = platform::GPUTextureFormat::R8;
+    switch (NormalizeTextureFormat(format_)) {
+        case kTextureFormatRG8: format = platform::GPUTextureFormat::RG8; break;
+        case kTextureFormatRGBA8Alt:
+        case kTextureFormatRGBA8: format = platform::GPUTextureFormat::RGBA8; break;
+        case kTextureFormatBGRA8: format = platform::GPUTextureFormat::BGRA8; break;
+        default: break;
+    }
+    return platform::GPUTexture::Wrap(format, width_, height_, name_);
+}
+
 void GPUTextureGL::Update(int32_t x, int32_t y, int32_t width, int32_t height, const void* pixels) {
     if (!pixels || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > width_ || y + height > height_) return;
     if (!DeviceCurrent()) return;

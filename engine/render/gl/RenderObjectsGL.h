@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/platform/linux/gl/GPUTexture.h"
 #include "engine/render/backend/RenderBackend.h"
 #include "engine/render/gl/DrawSurface.h"
 #include "engine/render/gl/GLShaderLibrary.h"
@@ -38,6 +39,9 @@ public:
     void Update(int32_t x, int32_t y, int32_t width, int32_t height, const void* pixels) override;
     int32_t GetMemorySize() const override;
     uint32_t GetName() const { return name_; }
+    // A non-owning platform texture over this one, for the platform's copies (movie pictures,
+    // recording); valid while this texture lives.
+    std::unique_ptr<platform::GPUTexture> ViewForPlatform() const;
     void RebuildMipmaps();
 
 private:

@@ -189,6 +189,33 @@ TEST_F(RenderBackendGLTest, TexturedQuadKeepsTheTopRowFirst) {
     EXPECT_EQ(At(readTexture(*scaled), 1, 0, 0), green);
 }
 
+TEST_F(RenderBackendGLTest, ARenderTextureIsReadAndDrawnIntoThroughItsPlatformView) {
+    const uint8_t picture[2 * 2 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    for (int32_t format : {int32_t(kTextureFormatRGBA8), int32_t(kTextureFormatBGRA8)}) {
+        SCOPED_TRACE(format);
+        auto texture = backend->CreateTexture(2, 2, format, picture, false);
+        ASSERT_NE(texture, nullptr);
+        std::unique_ptr<platform::GPUTexture> view = static_cast<GPUTextureGL*>(texture.get())->ViewForPlatform();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->GetName(), static_cast<GPUTextureGL*>(texture.get())->GetName());
+        Pixels read(16);
+        ASSERT_TRUE(view->Read(read.data()));
+        EXPECT_EQ(read, Pixels(picture, picture + 16)) << "the bytes come back in the texture's own order";
+
+        std::unique_ptr<platform::GPUTexture> grey(
+            platform::GPUTexture::Create(platform::GPUTextureFormat::RGBA8, 1, 1));
+        const uint8_t pixel[4] = {90, 90, 90, 255};
+        grey->Upload(pixel);
+        platform::GetGLDevice().CopyTexture(*view, *grey);
+        view.reset();  // the view goes, the texture stays
+        ASSERT_TRUE(glIsTexture(static_cast<GPUTextureGL*>(texture.get())->GetName()));
+        std::unique_ptr<platform::GPUTexture> again = static_cast<GPUTextureGL*>(texture.get())->ViewForPlatform();
+        ASSERT_TRUE(again->Read(read.data()));
+        EXPECT_EQ(read[0], 90);
+        EXPECT_EQ(read[13], 90);
+    }
+}
+
 TEST_F(RenderBackendGLTest, ConstantColourTriangleSingleAndMultisampled) {
     auto pipeline = Pipeline("Solid", VertexProgram::Mesh2D, FragmentProgram::ConstantColor,
                              {VertexAttributeFormat::Float2});
