@@ -103,6 +103,7 @@ void VideoRecorder::Start(const Path& output, const VideoRecordingSettings& sett
     pausedTicks_.store(0);
     dueTicks_ = 0;
     lastVideoTimestamp_ = 0;
+    firstAudioStamp_ = 0;
     muted_.store(settings.muted);
 
     bool valid = true;
@@ -290,7 +291,13 @@ void VideoRecorder::OnAudioFrame(IMediaFrame* frame) {
     const int64_t start = startTicks_.load();
     if (start == 0 || state_.load() != VideoRecordingRecording || !HasAudio() || !encoder_) return;
     // The same origin as the pictures: the first written picture, less the time spent paused.
-    const int64_t rel = frame->GetTimestamp() - start - pausedTicks_.load();
+    // Without pictures the start follows the clock, so the sound counts from its first frame.
+    int64_t origin = start;
+    if (!settings_.recordVideo) {
+        if (firstAudioStamp_ == 0) firstAudioStamp_ = frame->GetTimestamp();
+        origin = firstAudioStamp_;
+    }
+    const int64_t rel = frame->GetTimestamp() - origin - pausedTicks_.load();
     if (rel < 1) return;
 
     const AudioFormat& graphFormat = graphFormat_;

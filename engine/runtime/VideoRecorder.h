@@ -180,6 +180,7 @@ private:
     std::atomic<int64_t> pausedTicks_{0};
     int64_t dueTicks_ = 0;
     int64_t lastVideoTimestamp_ = 0;
+    int64_t firstAudioStamp_ = 0;  // mixer thread (reset by Start while no sound arrives)
     std::atomic<bool> muted_{false};
     platform::AudioNode* inputNode_ = nullptr;
     platform::AudioNode* mixerNode_ = nullptr;

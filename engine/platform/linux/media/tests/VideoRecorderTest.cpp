@@ -130,6 +130,38 @@ TEST_F(VideoRecorderTest, RecordsPicturesAndSoundWithThePausedIntervalLeftOut) {
     EXPECT_NEAR(movie.audioRms, kTestToneAmplitude / std::sqrt(2.0), 0.03) << "the test tone";
 }
 
+TEST_F(VideoRecorderTest, WithoutPicturesAndMutedTheSoundIsWrittenAsSilenceOfTheSameLength) {
+    VideoRecorder recorder(GetLinuxAudioGraph());
+    VideoRecordingSettings settings;
+    settings.width = 64;
+    settings.height = 48;
+    settings.recordVideo = false;
+    settings.muted = true;
+    settings.audioDeviceId = kTestToneInputDeviceId;
+    const std::string path = MoviePath("muted.mp4");
+    recorder.Start(Path(PathLocation::NONE, path), settings);
+    ASSERT_EQ(recorder.GetState(), VideoRecordingRecording) << recorder.GetError().message;
+    EXPECT_TRUE(recorder.IsMuted());
+    recorder.SetAudioInputDevice(kTestToneInputDeviceId);  // the current device: nothing changes
+    auto texture = Solid(64, 48, 0, 0, 0);
+    const double start = Now();
+    for (double t = Now(); t - start < 1.5; t = Now()) {
+        recorder.OnVideoFrame(texture.get(), t);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(recorder.GetStats().framesWritten, 0);
+    EXPECT_EQ(recorder.GetStats().duration, 0.0);
+    FinishRecording(recorder, texture.get());
+    ASSERT_EQ(recorder.GetState(), VideoRecordingIdle) << recorder.GetError().message;
+
+    const testing::MovieInfo movie = testing::ProbeMovie(path);
+    EXPECT_TRUE(movie.videoTimes.empty());
+    EXPECT_EQ(movie.audioCodec, "aac");
+    EXPECT_GT(movie.audioDuration, 1.0) << "the sound is written without pictures";
+    EXPECT_LT(movie.audioDuration, 1.7);
+    EXPECT_LT(movie.audioRms, 1e-3) << "muted: silence";
+}
+
 TEST_F(VideoRecorderTest, PacesPicturesToTheFrameRateAndStampsLateOnesWithTheRealTime) {
     VideoRecorder recorder(GetLinuxAudioGraph());
     VideoRecordingSettings settings;
