@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -199,6 +203,48 @@ TEST_F(VideoRecorderTest, PacesPicturesToTheFrameRateAndStampsLateOnesWithTheRea
     EXPECT_NEAR(movie.videoTimes[0], 0.0, 1e-3);
     EXPECT_NEAR(movie.videoTimes[1], p, 1e-3);
     EXPECT_NEAR(movie.videoTimes[2], 4 * p + 0.005, 1e-3);
+}
+
+TEST_F(VideoRecorderTest, AMovieThatCannotBeCompletedEndsInFailureNotIdle) {
+    // Files of this process may not grow past 600 bytes: the header fits, the rest does not.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct Restore {
+        rlimit limit;
+        ~Restore() {
+            setrlimit(RLIMIT_FSIZE, &limit);
+            signal(SIGXFSZ, SIG_DFL);
+        }
+    } restore{saved};
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 600;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+
+    RecordingListener listener;
+    VideoRecorder recorder(GetLinuxAudioGraph());
+    recorder.SetListener(&listener);
+    VideoRecordingSettings settings;
+    settings.width = 64;
+    settings.height = 48;
+    settings.mixAudio = settings.recordMicrophone = false;
+    recorder.Start(Path(PathLocation::NONE, MoviePath("too-big.mp4")), settings);
+    ASSERT_EQ(recorder.GetState(), VideoRecordingRecording) << "a small movie stays buffered until it is finished";
+    auto texture = Solid(64, 48, 1, 2, 3);
+    for (int i = 0; i < 6; ++i) {
+        recorder.OnVideoFrame(texture.get(), 20.0 + i / 30.0);
+        GetGLDevice().CommitAndSchedule();
+    }
+    recorder.Stop();
+    for (int i = 0; i < 500 && recorder.GetState() == VideoRecordingStopping; ++i) {
+        recorder.OnVideoFrame(texture.get(), 21.0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(recorder.GetState(), VideoRecordingFailed);
+    EXPECT_EQ(recorder.GetError().code, 2);
+    EXPECT_EQ(recorder.GetError().message.rfind("Failed to finish writing: ", 0), 0u) << recorder.GetError().message;
+    EXPECT_EQ(listener.states.back(), VideoRecordingFailed);
+    EXPECT_EQ(std::count(listener.states.begin(), listener.states.end(), VideoRecordingIdle), 0);
 }
 
 TEST_F(VideoRecorderTest, ADueFrameFindingTheQueueFullIsDroppedAndCounted) {
