@@ -54,11 +54,12 @@ protected:
 
     static double Now() { return double(GetMachTime()) / double(GetMachTimebase()); }
 
-    // Keeps handing frames until the recording has finished (or a few seconds have passed).
-    static void FinishRecording(VideoRecorder& recorder, GPUTexture* texture) {
+    // Keeps handing frames (at `time`, or now) until the recording has finished (or a few seconds
+    // have passed).
+    static void FinishRecording(VideoRecorder& recorder, GPUTexture* texture, double time = 0) {
         recorder.Stop();
-        for (int i = 0; i < 500 && recorder.GetState() == VideoRecordingStopping; ++i) {
-            recorder.OnVideoFrame(texture, Now());
+        for (int i = 0; i < 1000 && recorder.GetState() == VideoRecordingStopping; ++i) {
+            recorder.OnVideoFrame(texture, time > 0 ? time : Now());
             GetGLDevice().CommitAndSchedule();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
@@ -188,12 +189,7 @@ TEST_F(VideoRecorderTest, PacesPicturesToTheFrameRateAndStampsLateOnesWithTheRea
     EXPECT_EQ(recorder.GetStats().framesWritten, 3);
     EXPECT_EQ(recorder.CountDueFrames(t0 + 5 * p + 0.001), 1);
     EXPECT_EQ(recorder.CountDueFrames(t0 + 7 * p + 0.001), 3);
-    recorder.Stop();
-    for (int i = 0; i < 500 && recorder.GetState() == VideoRecordingStopping; ++i) {
-        recorder.OnVideoFrame(texture.get(), t0 + 6 * p);
-        GetGLDevice().CommitAndSchedule();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    FinishRecording(recorder, texture.get(), t0 + 6 * p);
     ASSERT_EQ(recorder.GetState(), VideoRecordingIdle) << recorder.GetError().message;
 
     const testing::MovieInfo movie = testing::ProbeMovie(path);
@@ -235,11 +231,7 @@ TEST_F(VideoRecorderTest, AMovieThatCannotBeCompletedEndsInFailureNotIdle) {
         recorder.OnVideoFrame(texture.get(), 20.0 + i / 30.0);
         GetGLDevice().CommitAndSchedule();
     }
-    recorder.Stop();
-    for (int i = 0; i < 500 && recorder.GetState() == VideoRecordingStopping; ++i) {
-        recorder.OnVideoFrame(texture.get(), 21.0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    FinishRecording(recorder, texture.get(), 21.0);
     EXPECT_EQ(recorder.GetState(), VideoRecordingFailed);
     EXPECT_EQ(recorder.GetError().code, 2);
     EXPECT_EQ(recorder.GetError().message.rfind("Failed to finish writing: ", 0), 0u) << recorder.GetError().message;
@@ -263,11 +255,7 @@ TEST_F(VideoRecorderTest, ADueFrameFindingTheQueueFullIsDroppedAndCounted) {
     EXPECT_GT(stats.droppedFrames, 0);
     EXPECT_EQ(stats.framesWritten + stats.droppedFrames, calls);
     EXPECT_LE(stats.pendingFrames, 2);
-    recorder.Stop();
-    for (int i = 0; i < 1000 && recorder.GetState() == VideoRecordingStopping; ++i) {
-        recorder.OnVideoFrame(texture.get(), 51.0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    FinishRecording(recorder, texture.get(), 51.0);
     ASSERT_EQ(recorder.GetState(), VideoRecordingIdle);
     EXPECT_EQ(int(testing::ProbeMovie(path).videoTimes.size()), stats.framesWritten);
 }
