@@ -1,5 +1,6 @@
 #include "app/ui/MousePassThrough.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QHash>
 #include <QMouseEvent>
@@ -63,6 +64,27 @@ bool passMouseEventBehind(QWidget* self, QEvent* event) {
         event->setAccepted(copy.isAccepted());
     }
     return true;
+}
+
+bool passWheelEventToAncestors(QWidget* self, QWheelEvent* event) {
+    for (QWidget* w = self->parentWidget(); w; w = w->parentWidget()) {
+        // A scroll area gets the event through its viewport, which is an ancestor already offered.
+        if (!qobject_cast<QAbstractScrollArea*>(w)) {
+            const QPointF at = self->mapTo(w, event->position());
+            QWheelEvent copy(at, event->globalPosition(), event->pixelDelta(), event->angleDelta(),
+                             event->buttons(), event->modifiers(), event->phase(), event->inverted(),
+                             event->source());
+            copy.setAccepted(false);
+            QApplication::sendEvent(w, &copy);
+            if (copy.isAccepted()) {
+                event->accept();
+                return true;
+            }
+        }
+        if (w->isWindow()) break;
+    }
+    event->ignore();
+    return false;
 }
 
 }  // namespace lorimo::ui
