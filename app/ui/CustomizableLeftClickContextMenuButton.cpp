@@ -2,7 +2,6 @@
 
 #include <QMenu>
 
-#include <cmath>
 
 namespace lorimo::ui {
 
@@ -16,14 +15,8 @@ void CustomizableLeftClickContextMenuButton::showMenu() {
 }
 
 QPoint CustomizableLeftClickContextMenuButton::menuPosition(QMenu* menu) const {
-    const QRect frame = geometry();
-    qreal x = menuAlignment_ == LeftClickContextMenuButton::MenuAlignment::right
-                  ? frame.x() + frame.width() - menu->sizeHint().width()
-                  : frame.x();
-    x += menuOffset_.x();
-    // The button's lower edge; an upward offset moves the menu up.
-    const qreal y = frame.y() + frame.height() - menuOffset_.y();
-    return QPoint(int(std::lround(x)), int(std::lround(y)));
+    return LeftClickContextMenuButton::menuPosition(geometry(), menu->sizeHint().width(), menuAlignment_,
+                                                    menuOffset_);
 }
 
 void CustomizableLeftClickContextMenuButton::popUp(QMenu* menu) {

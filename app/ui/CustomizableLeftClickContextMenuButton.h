@@ -7,14 +7,11 @@
 #include <QPointer>
 
 #include "app/ui/CustomButton.h"
+#include "app/ui/SmallButtons.h"
 
 #include <QMenu>
 
 namespace lorimo::ui {
-
-namespace LeftClickContextMenuButton {
-enum class MenuAlignment { left, right };
-}
 
 class CustomizableLeftClickContextMenuButton : public CustomButton {
     Q_OBJECT
