@@ -74,10 +74,7 @@ QWidget* TitleToolbar::toolbarItemForIdentifier(QToolBar&, const QString& identi
     label->setAlignment(Qt::AlignCenter);
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     if (font_) label->setFont(*font_);
-    AppearanceScope scope(this);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Color::named(QStringLiteral("Colors/titleLabel"))->resolved());
-    label->setPalette(palette);
+    colorTitle(label);
     return label;
 }
 
@@ -92,8 +89,7 @@ QLabel* TitleToolbar::titleLabel() const {
     return findChild<QLabel*>(QStringLiteral("titleToolbar.textField.title"));
 }
 
-void TitleToolbar::colorTitle() {
-    QLabel* label = titleLabel();
+void TitleToolbar::colorTitle(QLabel* label) {
     if (!label) return;
     AppearanceScope scope(this);
     QPalette palette = label->palette();
@@ -102,7 +98,7 @@ void TitleToolbar::colorTitle() {
 }
 
 bool TitleToolbar::event(QEvent* event) {
-    if (appearance_.changed(this, event)) colorTitle();
+    if (appearance_.changed(this, event)) colorTitle(titleLabel());
     return QToolBar::event(event);
 }
 

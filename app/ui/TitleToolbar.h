@@ -65,7 +65,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void colorTitle();
+    void colorTitle(QLabel* label);
 
     std::optional<QString> title_;
     std::optional<QFont> font_;
