@@ -530,6 +530,8 @@ RichTextLayout RichTextLayouter::Run() {
 }  // namespace
 
 RichTextLayout RichTextLayout::Create(FontManager& fonts, const RichText& richText, const RichTextLayoutOptions& options) {
+    // A rich text that no successful build made has nothing to lay out.
+    if (!richText.text || !richText.labels) return RichTextLayout{};
     const ShapedRichText shaped = ShapeRichText(fonts, richText);
     RichTextLayouter layouter(fonts, richText, shaped, options);
     return layouter.Run();

@@ -151,7 +151,7 @@ struct RichTextLayout {
     double scale = 1;         // the autofit scale
 
     // Lays out a rich text that RichTextBuilder built. Never fails: characters without a font get
-    // carets but no glyphs.
+    // carets but no glyphs; a rich text without its text objects gives the empty layout.
     static RichTextLayout Create(FontManager& fonts, const RichText& richText, const RichTextLayoutOptions& options);
 
     // Bullets, decorations, body glyphs (trailing spaces and line breaks left out) and label

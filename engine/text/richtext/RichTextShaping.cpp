@@ -276,6 +276,7 @@ private:
 }  // namespace
 
 ShapedRichText ShapeRichText(FontManager& fonts, const RichText& richText) {
+    if (!richText.text || !richText.labels) return ShapedRichText{};
     RichTextShaper shaper(fonts, richText);
     return shaper.Shape();
 }

@@ -339,5 +339,18 @@ TEST(RichTextLayoutTest, FurtherBidiParagraphSeparatorsInsideASpanKeepParagraphD
     EXPECT_EQ(l.GetParagraphIndex(5), 1);
 }
 
+TEST(RichTextLayoutTest, ARichTextWithoutTextObjectsGivesTheEmptyLayout) {
+    const RichTextLayout l = Layout(RichText{}, Autofit(10, 10));
+    EXPECT_TRUE(l.lines.empty());
+    EXPECT_TRUE(l.carets.empty());
+    EXPECT_TRUE(l.bounds.IsEmpty());
+    EXPECT_TRUE(l.layoutBounds.IsEmpty());
+    EXPECT_TRUE(l.inkBounds.IsEmpty());
+    EXPECT_DOUBLE_EQ(l.scale, 1);
+    EXPECT_TRUE(l.GetDrawList(glm::dvec2(0, 0)).glyphs.empty());
+    EXPECT_TRUE(l.GetRangeBounds(0, 1).empty());
+    EXPECT_EQ(l.GetParagraphIndex(0), -1);
+}
+
 }  // namespace
 }  // namespace lorimo
