@@ -283,7 +283,10 @@ double RichTextLineBreaker::FindAutofitWidth(double boxWidth, double boxHeight, 
         if (!(mid > low && mid < best.width)) break;
         const RichTextSize k = MeasureAt(mid);
         const RichTextSize e = MeasureBelow(k.width);
-        if (scaleOf(k) < scaleOf(e)) {
+        // A wrap can measure wider than its width (clusters or, under overhangBug, inner spaces
+        // sticking out); such a layout is no narrower candidate, and taking it again and again
+        // would never end the search.
+        if (scaleOf(k) < scaleOf(e) && k.width < best.width) {
             best = k;
             below = e;
         } else {

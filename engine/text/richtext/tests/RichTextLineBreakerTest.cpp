@@ -137,5 +137,20 @@ TEST(RichTextLineBreakerTest, AutofitWidthSearch) {
     }
 }
 
+TEST(RichTextLineBreakerTest, AutofitSearchEndsWhenWrapsMeasureWiderThanTheirWidth) {
+    // Under overhangBug the inner spaces of "a !" reach nowhere when fitting but count when
+    // measuring, so a wrap measures wider than the width it was made for: the search must not take
+    // that layout as a narrower candidate again and again.
+    RichTextLayoutOptions options;
+    options.overhangBug = true;
+    Broken b(BuildParagraphs({L"a ! ab a  ! ab"}), options);
+    const double width = b.breaker.FindAutofitWidth(8, 16, 1.0);
+    EXPECT_GE(width, 16);  // the widest word
+    options.autofit = RichTextAutofit{8, 16, RichTextAutofit::kTop};
+    const RichTextLayout l = RichTextLayout::Create(RichTextFonts::Get().manager, b.text, options);
+    EXPECT_GT(l.scale, 0);
+    EXPECT_LE(l.scale, 1);
+}
+
 }  // namespace
 }  // namespace lorimo
