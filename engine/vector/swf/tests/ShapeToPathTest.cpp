@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/vector/swf/SWFReader.h"
 #include "engine/vector/swf/ShapeToPath.h"
 #include "engine/vector/swf/testing/SWFWriter.h"
 
@@ -329,6 +330,23 @@ TEST(ShapeToPath, CoordinatesWrapInsteadOfOverflowing) {
     EXPECT_EQ(layers, 1);
     EXPECT_EQ(calls.front(), "BeginShape");
     EXPECT_EQ(calls.back(), "EndShape");
+}
+
+TEST(ShapeToPath, ShapeTagsOfAFileConvertFromTheirReader) {
+    // As a loader runs it: a compressed file, the tag's shape and the records left in its reader.
+    FileOptions options;
+    options.compressed = true;
+    const Bytes file = File(Concat({SquareShapeTag(1, 40, 60, 20, true), TagBytes(1, {}), TagBytes(0, {})}), options);
+    InputMemoryStream source(file.data(), file.size());
+    swf::SWFReader reader(&source);
+    const swf::ParsedTag parsed = reader.ReadTag();
+    auto& shape = dynamic_cast<swf::DEFINESHAPE&>(*parsed.tag);
+    Recorder recorder;
+    ExportShape(recorder, shape.shape, *parsed.reader, nullptr);
+    EXPECT_EQ(recorder.calls, (Calls{"BeginShape", "BeginFills", "PrepareFill", "BeginFill FF0000FF", "MoveTo 40,60",
+                                     "LineTo 40,80", "LineTo 60,80", "LineTo 60,60", "LineTo 40,60", "EndFill",
+                                     "EndFills", "EndShape"}));
+    EXPECT_EQ(reader.ReadTag().tag->code, 1);
 }
 
 }  // namespace
