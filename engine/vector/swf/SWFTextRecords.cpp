@@ -95,22 +95,36 @@ FILTER::~FILTER() = default;
 
 namespace {
 
+// The blur, angle, distance and strength fields that the shadow, bevel and gradient filters share.
+template <typename F>
+void ReadShadowGeometry(SWFStream& stream, F& f) {
+    f.blurX = stream.ReadFixed("blur_x");
+    f.blurY = stream.ReadFixed("blur_y");
+    f.angle = stream.ReadFixed("angle");
+    f.distance = stream.ReadFixed("distance");
+    f.strength = stream.ReadFixed8("strength");
+}
+
+// The flag bits that end those filters: inner shadow, knockout, composite (and on top when asked).
+template <typename F>
+void ReadShadowFlags(SWFStream& stream, F& f, bool onTop) {
+    f.innerShadow = static_cast<uint8_t>(stream.ReadUB(1, "inner_shadow"));
+    f.knockout = static_cast<uint8_t>(stream.ReadUB(1, "knockout"));
+    f.composite = static_cast<uint8_t>(stream.ReadUB(1, "composite"));
+    if constexpr (requires { f.onTop; }) {
+        if (onTop) f.onTop = static_cast<uint8_t>(stream.ReadUB(1, "on_top"));
+    }
+    f.passes = static_cast<uint8_t>(stream.ReadUB(onTop ? 4 : 5, "passes"));
+}
+
 void ReadGradientFilterBody(SWFStream& stream, GRADIENTGLOWFILTER& f) {
     f.count = stream.ReadUI8("count");
     f.colors.reserve(f.count);
     for (int i = 0; i < f.count; ++i) f.colors.emplace_back(stream);
     f.ratios.reserve(f.count);
     for (int i = 0; i < f.count; ++i) f.ratios.push_back(stream.ReadUI8("ratio[i]"));
-    f.blurX = stream.ReadFixed("blur_x");
-    f.blurY = stream.ReadFixed("blur_y");
-    f.angle = stream.ReadFixed("angle");
-    f.distance = stream.ReadFixed("distance");
-    f.strength = stream.ReadFixed8("strength");
-    f.innerShadow = static_cast<uint8_t>(stream.ReadUB(1, "inner_shadow"));
-    f.knockout = static_cast<uint8_t>(stream.ReadUB(1, "knockout"));
-    f.composite = static_cast<uint8_t>(stream.ReadUB(1, "composite"));
-    f.onTop = static_cast<uint8_t>(stream.ReadUB(1, "on_top"));
-    f.passes = static_cast<uint8_t>(stream.ReadUB(4, "passes"));
+    ReadShadowGeometry(stream, f);
+    ReadShadowFlags(stream, f, true);
 }
 
 }  // namespace
@@ -122,15 +136,8 @@ std::unique_ptr<FILTER> ReadFilter(SWFStream& stream) {
         case 0: {
             auto f = std::make_unique<DROPSHADOWFILTER>();
             f->color = RGBA(stream);
-            f->blurX = stream.ReadFixed("blur_x");
-            f->blurY = stream.ReadFixed("blur_y");
-            f->angle = stream.ReadFixed("angle");
-            f->distance = stream.ReadFixed("distance");
-            f->strength = stream.ReadFixed8("strength");
-            f->innerShadow = static_cast<uint8_t>(stream.ReadUB(1, "inner_shadow"));
-            f->knockout = static_cast<uint8_t>(stream.ReadUB(1, "knockout"));
-            f->composite = static_cast<uint8_t>(stream.ReadUB(1, "composite"));
-            f->passes = static_cast<uint8_t>(stream.ReadUB(5, "passes"));
+            ReadShadowGeometry(stream, *f);
+            ReadShadowFlags(stream, *f, false);
             return f;
         }
         case 1: {
@@ -157,16 +164,8 @@ std::unique_ptr<FILTER> ReadFilter(SWFStream& stream) {
             auto f = std::make_unique<BEVELFILTER>();
             f->shadowColor = RGBA(stream);
             f->highlightColor = RGBA(stream);
-            f->blurX = stream.ReadFixed("blur_x");
-            f->blurY = stream.ReadFixed("blur_y");
-            f->angle = stream.ReadFixed("angle");
-            f->distance = stream.ReadFixed("distance");
-            f->strength = stream.ReadFixed8("strength");
-            f->innerShadow = static_cast<uint8_t>(stream.ReadUB(1, "inner_shadow"));
-            f->knockout = static_cast<uint8_t>(stream.ReadUB(1, "knockout"));
-            f->composite = static_cast<uint8_t>(stream.ReadUB(1, "composite"));
-            f->onTop = static_cast<uint8_t>(stream.ReadUB(1, "on_top"));
-            f->passes = static_cast<uint8_t>(stream.ReadUB(4, "passes"));
+            ReadShadowGeometry(stream, *f);
+            ReadShadowFlags(stream, *f, true);
             return f;
         }
         case 4: {

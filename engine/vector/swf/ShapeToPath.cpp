@@ -146,34 +146,14 @@ private:
         switch (record.kind) {
             case swf::SHAPE::kStraightEdge: {
                 const auto& r = static_cast<const swf::SHAPE::STRAIGHT_EDGE_RECORD&>(record);
-                ShapeEdge e;
-                e.kind = 1;
-                e.lineStyle = line_;
-                e.fillStyle = fill1_;
-                e.fromX = penX_;
-                e.fromY = penY_;
-                e.toX = Add(penX_, r.dx);
-                e.toY = Add(penY_, r.dy);
-                run_.push_back(e);
-                penX_ = e.toX;
-                penY_ = e.toY;
+                AddEdge(1, Add(penX_, r.dx), Add(penY_, r.dy), 0, 0);
                 break;
             }
             case swf::SHAPE::kCurvedEdge: {
                 const auto& r = static_cast<const swf::SHAPE::CURVED_EDGE_RECORD&>(record);
-                ShapeEdge e;
-                e.kind = 2;
-                e.lineStyle = line_;
-                e.fillStyle = fill1_;
-                e.fromX = penX_;
-                e.fromY = penY_;
-                e.controlX = Add(penX_, r.controlDx);
-                e.controlY = Add(penY_, r.controlDy);
-                e.toX = Add(e.controlX, r.anchorDx);
-                e.toY = Add(e.controlY, r.anchorDy);
-                run_.push_back(e);
-                penX_ = e.toX;
-                penY_ = e.toY;
+                const int32_t controlX = Add(penX_, r.controlDx);
+                const int32_t controlY = Add(penY_, r.controlDy);
+                AddEdge(2, Add(controlX, r.anchorDx), Add(controlY, r.anchorDy), controlX, controlY);
                 break;
             }
             case swf::SHAPE::kStyle: {
@@ -200,6 +180,23 @@ private:
             default:
                 break;
         }
+    }
+
+    // An edge from the pen with the styles in force; the pen moves to its end.
+    void AddEdge(int32_t kind, int32_t toX, int32_t toY, int32_t controlX, int32_t controlY) {
+        ShapeEdge e;
+        e.kind = kind;
+        e.lineStyle = line_;
+        e.fillStyle = fill1_;
+        e.fromX = penX_;
+        e.fromY = penY_;
+        e.toX = toX;
+        e.toY = toY;
+        e.controlX = controlX;
+        e.controlY = controlY;
+        run_.push_back(e);
+        penX_ = toX;
+        penY_ = toY;
     }
 
     static int32_t Global(uint32_t local, int64_t base) {

@@ -172,13 +172,22 @@ void WriteFILLSTYLE(BitWriter& w, const FILLSTYLE& s, int version) {
     }
 }
 
-void WriteFILLSTYLEARRAY(BitWriter& w, const std::vector<FILLSTYLE>& styles, int version, bool longCount) {
-    if (longCount || styles.size() >= 255) {
+namespace {
+
+// A style array's count: one byte, or the 255 escape and a UI16.
+void WriteStyleCount(BitWriter& w, size_t count, bool longCount) {
+    if (longCount || count >= 255) {
         w.UI8(255);
-        w.UI16(static_cast<uint16_t>(styles.size()));
+        w.UI16(static_cast<uint16_t>(count));
     } else {
-        w.UI8(static_cast<uint8_t>(styles.size()));
+        w.UI8(static_cast<uint8_t>(count));
     }
+}
+
+}  // namespace
+
+void WriteFILLSTYLEARRAY(BitWriter& w, const std::vector<FILLSTYLE>& styles, int version, bool longCount) {
+    WriteStyleCount(w, styles.size(), longCount);
     for (const FILLSTYLE& s : styles) WriteFILLSTYLE(w, s, version);
 }
 
@@ -205,12 +214,7 @@ void WriteLINESTYLE2(BitWriter& w, const LINESTYLE2& s, int version) {
 }
 
 void WriteLINESTYLEARRAY(BitWriter& w, const std::vector<LINESTYLE2>& styles, int version, bool longCount) {
-    if (longCount || styles.size() >= 255) {
-        w.UI8(255);
-        w.UI16(static_cast<uint16_t>(styles.size()));
-    } else {
-        w.UI8(static_cast<uint8_t>(styles.size()));
-    }
+    WriteStyleCount(w, styles.size(), longCount);
     for (const LINESTYLE2& s : styles) WriteLINESTYLE2(w, s, version);
 }
 
