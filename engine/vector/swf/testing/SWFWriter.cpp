@@ -405,10 +405,10 @@ Bytes DefineShapeBody(int version, uint16_t id, const RECT& bounds, const Bytes&
     return w.Take();
 }
 
-Bytes SquareShapeTag(uint16_t id, int32_t x, int32_t y, int32_t size, bool leftFill) {
-    BitWriter w;
-    const auto [fb, lb] = WriteShapeWithStyle(w, {SolidFill(255, 0, 0)}, {}, 3);
-    ShapeWriter s(w, 3, fb, lb);
+namespace {
+
+// A closed square from (x, y) with fill style 1 on its left or right side, then the end record.
+void DrawSquare(ShapeWriter& s, int32_t x, int32_t y, int32_t size, bool leftFill) {
     ShapeWriter::StyleChange start;
     start.moveTo = std::make_pair(x, y);
     if (leftFill) {
@@ -422,6 +422,15 @@ Bytes SquareShapeTag(uint16_t id, int32_t x, int32_t y, int32_t size, bool leftF
     s.Straight(-size, 0);
     s.Straight(0, -size);
     s.End();
+}
+
+}  // namespace
+
+Bytes SquareShapeTag(uint16_t id, int32_t x, int32_t y, int32_t size, bool leftFill) {
+    BitWriter w;
+    const auto [fb, lb] = WriteShapeWithStyle(w, {SolidFill(255, 0, 0)}, {}, 3);
+    ShapeWriter s(w, 3, fb, lb);
+    DrawSquare(s, x, y, size, leftFill);
     RECT bounds;
     bounds.xmin = x;
     bounds.ymin = y;
@@ -445,15 +454,7 @@ Bytes SquareGlyph(int32_t size) {
     w.UB(4, 1);
     w.UB(4, 0);
     ShapeWriter s(w, 3, 1, 0);
-    ShapeWriter::StyleChange start;
-    start.moveTo = std::make_pair(0, 0);
-    start.fill1 = 1;
-    s.Style(start);
-    s.Straight(size, 0);
-    s.Straight(0, size);
-    s.Straight(-size, 0);
-    s.Straight(0, -size);
-    s.End();
+    DrawSquare(s, 0, 0, size, false);
     return w.Take();
 }
 
