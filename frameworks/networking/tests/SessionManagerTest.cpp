@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "foundation/testing/LogCapture.h"
 #include "frameworks/networking/tests/NetworkingTestSupport.h"
 
 namespace lorimo::networking {
@@ -169,12 +170,13 @@ TEST(LOHTTPSessionManager, CredentialsGoOnlyToTheHostsTheyBelongTo) {
     } cases[] = {
         {"https://svc.example/", "api/save", LORequest::secure, true, true, true},
         // An absolute endpoint on another host gets none of the service's credentials.
-        {"https://svc.example/", "https://evil.example/collect", LORequest::secure, false, false, false},
+        {"https://svc.example/", "https://evil.example/collect?token=secret", LORequest::secure, false, false, false},
         // Another host of the request's own gets its Authorization, never the service's token.
         {"https://upload.example/", "v1/put", LORequest::secure, false, false, true},
         // Nothing secret over plain http to another machine.
         {"http://svc.example/", "api/save", LORequest::insecure, false, false, false},
     };
+    lorimo::test::LogCapture log;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.base) + c.endpoint);
         auto request = LORequest::init();
@@ -189,6 +191,9 @@ TEST(LOHTTPSessionManager, CredentialsGoOnlyToTheHostsTheyBelongTo) {
         EXPECT_EQ(built->valueForHTTPHeaderField("Referer").has_value(), c.referer);
         EXPECT_EQ(built->valueForHTTPHeaderField("Authorization").has_value(), c.authorization);
     }
+    // What was withheld is logged by host and path, never with the query.
+    EXPECT_TRUE(log.Contains("Authorization withheld from https://evil.example/collect"));
+    EXPECT_FALSE(log.Contains("secret"));
 }
 
 class CookieDelegate final : public LOHTTPSessionManagerDelegate {
