@@ -3,7 +3,9 @@
 
 #include "engine/storage/files/DocumentFiles.h"
 
+#include <atomic>
 #include <clocale>
+#include <thread>
 #include <locale>
 
 #include "engine/storage/files/StorageUpgrade.h"
@@ -276,6 +278,26 @@ TEST(DocumentEnvelope, NumbersReadTheSameUnderACommaDecimalLocale) {
     EXPECT_EQ(visual->boundingBoxes->withoutBg.y, -2.25f);
     EXPECT_NE(written.find("10.5"), std::string::npos);
     EXPECT_EQ(written.find("10,5"), std::string::npos);
+}
+
+TEST(DocumentEnvelope, ConcurrentReadsUnderACommaDecimalLocaleAllSucceed) {
+    const std::string text = EnvelopeText(2, ParseJson(kFullBodyV9), EmptySection());
+    const std::locale previous = std::locale::global(std::locale("de_DE.UTF-8"));
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 10; ++i) {
+                DocumentWithAssets read;
+                if (ReadDocumentFromString(text, read) != 0)
+                    ++failures;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    std::locale::global(previous);
+    std::setlocale(LC_ALL, "C");
+    EXPECT_EQ(failures.load(), 0);
 }
 
 // ---- Files ----
