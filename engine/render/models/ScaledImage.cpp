@@ -87,6 +87,11 @@ ResizeImageResult ResizeImageJob::Execute(ResizeImageJob input, const std::atomi
     if (!reduced || cancel) return {};
     // Written with straight alpha like any picture file: the render image premultiplies on load.
     if (!image::WriteImage(*reduced, target, format, 0)) return {};
+    if (cancel) {
+        // Nobody will show or delete the copy of a model that went meanwhile.
+        FileDeleteJob::Execute(FileDeleteJob{target});
+        return {};
+    }
     return {true, info.width, info.height, true, target};
 }
 
@@ -128,6 +133,7 @@ ScaledImageImpl::ScaledImageImpl(const std::string& name, int32_t maxSize, const
         if (!CopyPath(targetFolder, fileName, copy)) break;
         if (ClaimedFiles().insert(copy.Text()).second) {
             claimedName_ = copy.Text();
+            claimedCopy_ = copy;
             break;
         }
     }
@@ -143,8 +149,13 @@ ScaledImageImpl::~ScaledImageImpl() {
     if (image_)
         if (RenderImageCache* cache = GetRenderImageCache()) cache->DestroyImage(image_);
     image_ = nullptr;
+    // A job that already wrote its copy but was not delivered yet leaves the copy to us.
+    Path undelivered;
+    if (Job* job = job_.GetJob(); job && job->IsFinished() && !claimedName_.empty())
+        undelivered = claimedCopy_;
     job_.Reset();
     if (!scaledFile_.IsEmpty()) DeleteFileAsync(scaledFile_);
+    if (!undelivered.IsEmpty()) DeleteFileAsync(undelivered);
     if (!claimedName_.empty()) ClaimedFiles().erase(claimedName_);
 }
 

@@ -93,6 +93,7 @@ private:
     JobHandle job_;
     Image* image_ = nullptr;
     std::string claimedName_;  // the copy's path while this model holds it
+    Path claimedCopy_;
 };
 
 }  // namespace lorimo::render

@@ -109,6 +109,15 @@ TEST_F(ScaledImageTest, DestroyingTheModelCancelsItsJob) {
     EXPECT_TRUE(job->IsCancelled());
     PumpUntil([] { return GetJobSystem()->IsIdle(); });  // its completion never reaches the deleted model
     PumpUntil([] { return false; }, 50);
+
+    // A job that wrote its copy but was not delivered yet: the model that goes removes the copy.
+    auto* late = static_cast<ScaledImageImpl*>(Make("late", 64, source.Text())->GetImpl());
+    Job* written = late->GetJob().GetJob();
+    for (int i = 0; i < 5000 && !written->IsFinished(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(written->IsFinished());
+    ASSERT_TRUE(std::filesystem::exists(cache + "/late_scaled.png"));
+    system.GetModels().ReleaseModel(late->GetRenderModel());
+    EXPECT_TRUE(PumpUntil([&] { return !std::filesystem::exists(cache + "/late_scaled.png"); }));
 }
 
 TEST(ScaledImageNames, SizesAndSafeUniqueNames) {
