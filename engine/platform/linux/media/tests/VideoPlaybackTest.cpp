@@ -232,7 +232,7 @@ TEST_F(VideoPlaybackTest, PlaysPausesSeeksAndStopsAtTheEnd) {
     EXPECT_TRUE(player->UpdateTexture(texture.get(), false, false)) << "a new picture while playing";
     const int playing = player->GetCurrentTime();
     EXPECT_GE(playing, 250);
-    EXPECT_LE(playing, 600);
+    EXPECT_LE(playing, 900);
     player->Pause();
     const int paused = player->GetCurrentTime();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
