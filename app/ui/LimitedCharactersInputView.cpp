@@ -120,11 +120,6 @@ void PlaceholderTextView::dragEnterEvent(QDragEnterEvent* event) { event->ignore
 void PlaceholderTextView::dragMoveEvent(QDragMoveEvent* event) { event->ignore(); }
 void PlaceholderTextView::dropEvent(QDropEvent* event) { event->ignore(); }
 
-bool PlaceholderTextView::canInsertFromMimeData(const QMimeData* source) const {
-    // Pasting takes plain text only; files and images are not text of the input.
-    return source->hasText();
-}
-
 void PlaceholderTextView::paintEvent(QPaintEvent* event) {
     QTextEdit::paintEvent(event);
     QPainter painter(viewport());

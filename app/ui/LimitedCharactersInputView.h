@@ -62,7 +62,6 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    bool canInsertFromMimeData(const QMimeData* source) const override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -37,7 +37,6 @@ struct AttributedString {
 }  // namespace lorimo::ui
 
 class QPainter;
-class QRectF;
 
 namespace lorimo::ui {
 
