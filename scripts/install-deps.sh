@@ -13,6 +13,8 @@ PACKAGES=(
   zlib1g-dev libzip-dev libjsoncpp-dev libglm-dev libboost-dev locales
   # document model
   libtinyxml2-dev
+  # media asset registry
+  libsqlite3-dev
   # HTTP
   libcurl4-openssl-dev libcpp-httplib-dev libssl-dev openssl
   # cookie domains: the Public Suffix List and its library
