@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/image/testing/VIGWriter.h"
 #include "engine/image/tests/TestSupport.h"
+#include "foundation/Stream.h"
 
 using namespace lorimo::image::test;
 
@@ -101,5 +103,38 @@ int main(int argc, char** argv) {
     Write("deinterlace", "adam7_cut.png", Cut(adam7, adam7.size() - 30));
 
     Write("planted_crash", "crash", {'C', 'R', 'A', 'S', 'H'});
+
+    // VIG files of every version and block form, a cut one, and the stream form of job results.
+    namespace vig = lorimo::image::testing;
+    using lorimo::image::VIGFile;
+    for (uint16_t version = 0; version <= 2; ++version) {
+        for (int form = 0; form < 4; ++form) {
+            const auto file = vig::SampleVIG(version, form & 1, form & 2, version == 2 && form == 3);
+            Write("vig", "v" + std::to_string(version) + "_form" + std::to_string(form) + ".vig", vig::WriteVIG(file));
+        }
+    }
+    const auto sample = vig::WriteVIG(vig::SampleVIG(2, true, true, false));
+    Write("vig", "cut.vig", Cut(sample, sample.size() / 2));
+    {
+        auto file = vig::SampleVIG(1, false, false, true);
+        std::vector<uint8_t> stream;
+        lorimo::VectorStreamWrapper out(stream);
+        lorimo::image::VIGInfoLoadJobOutput info;
+        info.header = file.header;
+        info.paletteOffsets = file.paletteOffsets;
+        info.colors = file.colors;
+        info.frames = file.frames;
+        info.success = true;
+        VIGFile::WriteInfo(out, info);
+        Write("vig", "info_result.bin", stream);
+        stream.clear();
+        lorimo::image::VIGImageLoadJobOutput image;
+        image.header = file.images[1].header;
+        image.pixels = file.images[1].pixels;
+        image.success = true;
+        lorimo::VectorStreamWrapper imageOut(stream);
+        VIGFile::WriteImageResult(imageOut, image);
+        Write("vig", "image_result.bin", stream);
+    }
     return 0;
 }
