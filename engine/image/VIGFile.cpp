@@ -58,6 +58,16 @@ bool WriteBytes(Stream& stream, const uint8_t* data, size_t size) {
     return true;
 }
 
+// Whether the stream starts with the magic; its position is kept.
+bool HasMagic(Stream& stream) {
+    const int64_t position = stream.Tell();
+    uint32_t magic = 0;
+    stream.Seek(0, SEEK_SET);
+    const bool read = stream.ReadUInt32LE(magic) == 4;
+    stream.Seek(position, SEEK_SET);
+    return read && magic == kVIGMagic;
+}
+
 VIGImageLoadJobOutput FailedImage() { return VIGImageLoadJobOutput{}; }
 
 }  // namespace
@@ -192,12 +202,7 @@ bool VIGFile::ReadAnimFrameInfo(Stream& stream, AnimFrameInfo& frame) {
 VIGInfoLoadJobOutput VIGFile::Read(File& file, bool headerOnly, VIGFrameStats* frameStats, VIGReadStats* stats) {
     FileStream stream(&file, kFileBufferSize);
     VIGInfoLoadJobOutput result;
-    const int64_t position = stream.Tell();
-    uint32_t magic = 0;
-    stream.Seek(0, SEEK_SET);
-    const bool haveMagic = stream.ReadUInt32LE(magic) == 4;
-    stream.Seek(position, SEEK_SET);
-    if (!haveMagic || magic != kVIGMagic) {
+    if (!HasMagic(stream)) {
         Error("Error: Not a VIG file.");
         return result;
     }
@@ -302,12 +307,7 @@ VIGImageLoadJobOutput VIGFile::ReadImageRecord(Stream& stream, VIGReadStats* sta
 
 VIGImageLoadJobOutput VIGFile::ReadImage(File& file, int32_t index, VIGReadStats* stats) {
     FileStream stream(&file, kFileBufferSize);
-    const int64_t position = stream.Tell();
-    uint32_t magic = 0;
-    stream.Seek(0, SEEK_SET);
-    const bool haveMagic = stream.ReadUInt32LE(magic) == 4;
-    stream.Seek(position, SEEK_SET);
-    if (!haveMagic || magic != kVIGMagic) return FailedImage();
+    if (!HasMagic(stream)) return FailedImage();
 
     int32_t tablePosition = 0, tableSize = 0;
     if (!SeekTo(stream, kOffsetsTableField) || stream.ReadInt32LE(tablePosition) != 4 ||
