@@ -264,35 +264,77 @@ void main() {
 }
 )";
 
-// A frame of an animated VIG image: the key frame (texture 0) with the changed pixels of the
-// current frame (texture 1) over it.
+// One VIG frame from the index textures of its reference (0) and delta (1) images and the palette
+// image (2); the colour rule is written down with its CPU reference in
+// engine/render/images/VIGCompositing.h.
 constexpr const char* kVIGFrameVertex = R"(#version 330 core
 layout(std140) uniform VertexUniforms {
     mat4 u_transform;
-    vec4 u_texColumn0;
-    vec4 u_texColumn1;
-    vec4 u_texTranslation;
+    vec2 u_deltaScale;
+    vec2 u_deltaOffset;
 };
 uniform float lorimo_flipY;
 layout(location = 0) in vec2 a_position;
 layout(location = 1) in vec2 a_texcoord;
 out vec2 v_texcoord;
+out vec2 v_deltaTexcoord;
 void main() {
-    v_texcoord = vec2(dot(a_texcoord, u_texColumn0.xy), dot(a_texcoord, u_texColumn1.xy)) + u_texTranslation.xy;
+    v_texcoord = a_texcoord;
+    v_deltaTexcoord = a_texcoord * u_deltaScale + u_deltaOffset;
     gl_Position = u_transform * vec4(a_position, 0.0, 1.0);
     gl_Position.y *= lorimo_flipY;
 }
 )";
 
 constexpr const char* kVIGFrame = R"(
+layout(std140) uniform FragmentUniforms {
+    vec2 u_paletteOffsets;  // offset / palette width, reference and delta
+    vec2 u_paletteScale;    // 255 / palette width, palette height
+    vec2 u_wideIndex;       // 256 for two-byte indices, else 0
+    vec2 u_valueA;          // the see-through index of each image
+    vec2 u_delta;           // 255 with a delta image, its value B
+    vec2 u_halfTexel;
+    float u_one;
+};
 uniform sampler2D u_texture0;
 uniform sampler2D u_texture1;
+uniform sampler2D u_texture2;
 in vec2 v_texcoord;
+in vec2 v_deltaTexcoord;
 out vec4 fragColor;
+
+int IndexAt(sampler2D indices, vec2 uv, float wide) {
+    ivec2 size = textureSize(indices, 0);
+    ivec2 texel = clamp(ivec2(floor(uv * vec2(size))), ivec2(0), size - 1);
+    vec4 v = texelFetch(indices, texel, 0);
+    return int(floor(v.r * 255.0 + 0.5) + floor(v.g * 255.0 + 0.5) * wide);
+}
+
+vec4 Entry(float offsetOverWidth, int index) {
+    int width = int(floor(255.0 / u_paletteScale.x + 0.5));
+    int entry = int(floor(offsetOverWidth * float(width) + 0.5)) + index;
+    int row = entry / width;
+    if (row >= int(u_paletteScale.y)) return vec4(0.0);
+    vec4 c = texelFetch(u_texture2, ivec2(entry - row * width, row), 0);
+    return vec4(c.rgb * c.a, c.a);
+}
+
 void main() {
-    vec4 key = texture(u_texture0, v_texcoord);
-    vec4 delta = texture(u_texture1, v_texcoord);
-    fragColor = delta + key * (1.0 - delta.a);
+    vec4 color = vec4(0.0);
+    bool drawn = false;
+    if (u_delta.x > 0.0 && all(greaterThanEqual(v_deltaTexcoord, vec2(0.0))) &&
+        all(lessThan(v_deltaTexcoord, vec2(1.0)))) {
+        int d = IndexAt(u_texture1, v_deltaTexcoord, u_wideIndex.y);
+        if (float(d) != u_valueA.y) {
+            color = Entry(u_paletteOffsets.y, d);
+            drawn = true;
+        }
+    }
+    if (!drawn) {
+        int r = IndexAt(u_texture0, v_texcoord, u_wideIndex.x);
+        color = float(r) == u_valueA.x ? vec4(0.0) : Entry(u_paletteOffsets.x, r);
+    }
+    fragColor = color * u_one;
 }
 )";
 
