@@ -50,10 +50,10 @@ public:
         }
         return true;
     }
-    // SQLITE_ROW or SQLITE_DONE, or another code after logging (when it is not the expected one).
-    int Step(int expected) {
+    // The step's code; one that is neither of the expected ones is logged.
+    int Step(int expected, int alsoExpected = -1) {
         const int rc = sqlite3_step(stmt_);
-        if (rc != expected)
+        if (rc != expected && rc != alsoExpected)
             LogFormat(LOG_ERROR, "SQLiteAssetRegistry::%s: sqlite3_step failed: %s", operation_, sqlite3_errstr(rc));
         return rc;
     }
@@ -201,9 +201,8 @@ std::unique_ptr<AssetInfo> SQLiteAssetRegistry::ReadRow(const char* operation, c
     Statement statement(db_, operation, "SELECT info FROM maid_to_info WHERE maid = ?");
     if (!statement.Ok() || !statement.BindText(1, maid))
         return nullptr;
-    const int rc = statement.Step(SQLITE_ROW);
-    if (rc == SQLITE_DONE || rc != SQLITE_ROW)
-        return nullptr;
+    if (statement.Step(SQLITE_ROW, SQLITE_DONE) != SQLITE_ROW)
+        return nullptr;  // no row is no failure
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement.Get(), 0));
     const int length = sqlite3_column_bytes(statement.Get(), 0);
     const std::string stored = text ? std::string(text, static_cast<size_t>(length)) : std::string();
