@@ -180,9 +180,8 @@ std::optional<RichText> BuildLegacyRichText(const tl::Text& text,
     }
     for (const auto& [start, length] : forcedRanges) {
         // Ranges outside 32 bits cannot lie inside the text; the builder reports them.
-        const int64_t end = start + length;
-        const bool fits = start >= 0 && length >= 0 && end <= INT32_MAX;
-        builder.ForceStyle(fits ? static_cast<int32_t>(start) : -1, fits ? static_cast<int32_t>(end) : 0);
+        const bool fits = start >= 0 && length >= 0 && start <= INT32_MAX && length <= INT32_MAX - start;
+        builder.ForceStyle(fits ? static_cast<int32_t>(start) : -1, fits ? static_cast<int32_t>(start + length) : 0);
     }
     return builder.Build();
 }
