@@ -24,11 +24,37 @@ bool writableName(const char* name) {
 
 }  // namespace
 
+FieldNameIndex::FieldNameIndex(const std::vector<FieldDescriptor>& sorted) {
+    size_t size = 4;
+    while (size < sorted.size() * 2) size *= 2;
+    buckets_.assign(size, nullptr);
+    mask_ = static_cast<uint32_t>(size - 1);
+    for (const FieldDescriptor& d : sorted) {
+        uint32_t at = hash(d.name) & mask_;
+        while (buckets_[at]) at = (at + 1) & mask_;
+        buckets_[at] = &d;
+    }
+}
+
+uint32_t FieldNameIndex::hash(const char* name) {
+    uint32_t h = 2166136261u;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) h = (h ^ *p) * 16777619u;
+    return h;
+}
+
+const FieldDescriptor* FieldNameIndex::find(const char* name) const {
+    for (uint32_t at = hash(name) & mask_;; at = (at + 1) & mask_) {
+        const FieldDescriptor* d = buckets_[at];
+        if (!d) return nullptr;
+        if (std::strcmp(d->name, name) == 0) return d;
+    }
+}
+
 Deserializer::FieldReading::FieldReading(Deserializer& d, const FieldDescriptor& descriptor) {
     if (d.failed()) return;
-    guard_.emplace(d);
-    const FieldSlot& slot = d.fieldSlots->slots[static_cast<size_t>(descriptor.index)];
+    const FieldSlot& slot = (*d.fieldSlots)[static_cast<size_t>(descriptor.index)];
     if (!slot.element) return;
+    guard_.emplace(d);
     d.currentElement = slot.element;
     if (!d.expectSingleChild()) return;
     if (slot.generic) d.genericForm = true;
@@ -93,13 +119,13 @@ void Deserializer::readFields(FieldSlots& slots, std::vector<XField>& extraField
                 xFields = child;
                 continue;
             }
-            const FieldDescriptor* d = findEntryByName(descriptors, name);
+            const FieldDescriptor* d = slots.names->find(name);
             if (!d) {
                 markUnknownData();
                 setError(std::string("unknown field: ") + name);
                 return;
             }
-            FieldSlot& slot = slots.slots[static_cast<size_t>(d->index)];
+            FieldSlot& slot = slots[static_cast<size_t>(d->index)];
             if (slot.element) {
                 setError(std::string("field already defined: ") + name);
                 return;
@@ -112,7 +138,7 @@ void Deserializer::readFields(FieldSlots& slots, std::vector<XField>& extraField
         } else {
             if (!checkXField(child)) return;
             const char* name = child->Attribute("name");
-            const FieldDescriptor* d = findEntryByName(descriptors, name);
+            const FieldDescriptor* d = slots.names->find(name);
             if (!d) {
                 markUnknownData();
                 if (!writableName(name)) {
@@ -122,7 +148,7 @@ void Deserializer::readFields(FieldSlots& slots, std::vector<XField>& extraField
                 unknown.push_back(child);
                 continue;
             }
-            FieldSlot& slot = slots.slots[static_cast<size_t>(d->index)];
+            FieldSlot& slot = slots[static_cast<size_t>(d->index)];
             if (slot.element) {
                 setError(std::string("field already defined: ") + name);
                 return;
@@ -136,7 +162,7 @@ void Deserializer::readFields(FieldSlots& slots, std::vector<XField>& extraField
              child = child->NextSiblingElement()) {
             if (!checkXField(child)) return;
             const char* name = child->Attribute("name");
-            const FieldDescriptor* d = findEntryByName(descriptors, name);
+            const FieldDescriptor* d = slots.names->find(name);
             if (!d) {
                 markUnknownData();
                 if (!writableName(name)) {
@@ -146,7 +172,7 @@ void Deserializer::readFields(FieldSlots& slots, std::vector<XField>& extraField
                 unknown.push_back(child);
                 continue;
             }
-            FieldSlot& slot = slots.slots[static_cast<size_t>(d->index)];
+            FieldSlot& slot = slots[static_cast<size_t>(d->index)];
             if (slot.element) {
                 setError(std::string("xField already defined: ") + name);
                 return;
@@ -160,7 +186,7 @@ void Deserializer::readFields(FieldSlots& slots, std::vector<XField>& extraField
     }
 
     for (const FieldDescriptor& d : descriptors) {
-        if (d.required && !slots.slots[static_cast<size_t>(d.index)].element) {
+        if (d.required && !slots[static_cast<size_t>(d.index)].element) {
             setError(std::string("missing required field: ") + d.name);
             return;
         }

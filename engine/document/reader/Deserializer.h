@@ -12,6 +12,7 @@
 // schema as specialisations of `readFieldValues`; see ReaderTypes.h.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <iosfwd>
 #include <memory>
@@ -40,10 +41,53 @@ struct FieldSlot {
     bool generic = false;                           // collected as an <xField>
 };
 
-// The slots of one record element: one per field, at the field's descriptor index.
-struct FieldSlots {
-    const std::vector<FieldDescriptor>* descriptors = nullptr;  // sorted by name
-    std::vector<FieldSlot> slots;
+// The fields of one type by name: an open-addressing hash table over its name-sorted table, so
+// that a field element costs one hash and one comparison. Built once per type.
+class FieldNameIndex {
+public:
+    explicit FieldNameIndex(const std::vector<FieldDescriptor>& sorted);
+    // Null when no field has exactly this name.
+    const FieldDescriptor* find(const char* name) const;
+
+private:
+    static uint32_t hash(const char* name);
+    std::vector<const FieldDescriptor*> buckets_;
+    uint32_t mask_ = 0;
+};
+
+template <class T>
+const FieldNameIndex& fieldNameIndex() {
+    static const FieldNameIndex index(T::sortedFields());
+    return index;
+}
+
+// The slots of one record element: one per field, at the field's descriptor index. Types with
+// few fields (all of the schema's today) keep them on the stack.
+class FieldSlots {
+public:
+    static constexpr size_t kInline = 48;
+
+    FieldSlots(const std::vector<FieldDescriptor>& sorted, const FieldNameIndex& index, size_t count)
+        : descriptors(&sorted), names(&index) {
+        if (count > kInline) {
+            heap_.resize(count);
+            slots_ = heap_.data();
+        }
+        for (size_t i = 0; i < count && i < kInline; ++i) inline_[i] = FieldSlot{};
+    }
+    FieldSlots(const FieldSlots&) = delete;
+    FieldSlots& operator=(const FieldSlots&) = delete;
+
+    FieldSlot& operator[](size_t i) { return slots_[i]; }
+    const FieldSlot& operator[](size_t i) const { return slots_[i]; }
+
+    const std::vector<FieldDescriptor>* descriptors;  // sorted by name
+    const FieldNameIndex* names;
+
+private:
+    FieldSlot inline_[kInline];
+    std::vector<FieldSlot> heap_;
+    FieldSlot* slots_ = inline_;
 };
 
 namespace detail {
@@ -196,9 +240,7 @@ void Deserializer::readRecord(T& record) {
 template <class T>
 void Deserializer::readRecordBody(T& record) {
     StateGuard guard(*this);
-    FieldSlots slots;
-    slots.descriptors = &T::sortedFields();
-    slots.slots.resize(T::fields().size());
+    FieldSlots slots(T::sortedFields(), fieldNameIndex<T>(), T::fields().size());
     std::vector<XField> extraFields;
     readFields(slots, extraFields);
     if (failed()) return;

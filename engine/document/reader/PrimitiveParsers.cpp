@@ -1,6 +1,7 @@
 #include "engine/document/reader/PrimitiveParsers.h"
 
 #include <locale.h>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +68,25 @@ bool readIntPrefix(const char* text, int32_t& out) {
 }
 
 bool readDoublePrefix(const char* text, double& out, const char** end) {
+    // Plain decimal numbers, as the writer gives them, go through from_chars, which rounds as
+    // strtod does; anything else (blanks, '+', hexadecimal, words, overflow) takes strtod.
+    const char* p = text;
+    if (*p == '-') ++p;
+    if ((*p >= '0' && *p <= '9') || *p == '.') {
+        const char* stop = p;
+        while ((*stop >= '0' && *stop <= '9') || *stop == '.' || *stop == 'e' || *stop == 'E' ||
+               ((*stop == '-' || *stop == '+') && (stop[-1] == 'e' || stop[-1] == 'E')))
+            ++stop;
+        if (*stop != 'x' && *stop != 'X') {
+            double value = 0;
+            auto [parsed, ec] = std::from_chars(text, stop, value);
+            if (ec == std::errc() && parsed == stop) {
+                if (end) *end = parsed;
+                out = value;
+                return true;
+            }
+        }
+    }
     char* stop = nullptr;
     double value = strtod_l(text, &stop, cLocale());
     if (end) *end = stop;

@@ -48,11 +48,6 @@ WriteResult failed(const std::string& operation, const std::string& message)
     return WriteResult::error(message);
 }
 
-class WriterDocument : public tinyxml2::XMLDocument {
-public:
-    WriterDocument() : tinyxml2::XMLDocument(false, tinyxml2::PRESERVE_WHITESPACE) {}
-};
-
 }  // namespace
 
 std::vector<StyleRef> collectStyles(const Lorimo& root, StyleIndex& index)
@@ -84,31 +79,43 @@ std::vector<StyleRef> collectStyles(const Lorimo& root, StyleIndex& index)
     return refs;
 }
 
-WriteResult writeResolvedStyleBlock(const DeferredStyleBlock& resolved, tinyxml2::XMLElement* parent)
+WriteResult writeResolvedStyleBlock(const DeferredStyleBlock& resolved, XmlOut& out)
 {
     Serializer s;
-    s.document = parent->GetDocument();
-    s.node = parent;
-    s.openChild(elementName<StyleBlock>().c_str());
+    s.out = &out;
+    Serializer::NodeScope scope(s);
+    s.openChild(elementName<StyleBlock>());
     const std::vector<FieldDescriptor>& table = StyleBlock::fields();
     s.pass = 1;
     int32_t counter = 0;
     writeResolvedStyleFields(s, resolved, table, counter);
     if (s.skippedFields != 0) {
         s.pass = 2;
-        tinyxml2::XMLElement* xFields = s.openChild("xFields");
+        // Every extension property may be left out for want of a writable value: no empty block.
+        XmlOut::Mark before = out.mark();
+        s.openChild("xFields");
+        XmlOut::Mark opened = out.mark();
         counter = 0;
         writeResolvedStyleFields(s, resolved, table, counter);
-        // Every extension property left out for want of a writable value: no empty block.
-        if (!xFields->FirstChild())
-            xFields->Parent()->DeleteChild(xFields);
+        if (out.mark().size == opened.size)
+            out.rewind(before);
     }
     if (s.status.failed())
         return failed("Serializer::writeResolvedStyleBlock", s.status.message());
     return {};
 }
 
-WriteResult writeCalculatedStyles(const Lorimo& root, tinyxml2::XMLDocument& document)
+WriteResult writeResolvedStyleBlock(const DeferredStyleBlock& resolved, tinyxml2::XMLElement* parent)
+{
+    std::string text;
+    XmlOut out(text, true, elementDepth(parent));
+    WriteResult result = writeResolvedStyleBlock(resolved, out);
+    if (result && !appendWrittenText(text, parent))
+        return failed("Serializer::writeResolvedStyleBlock", "the written style block does not parse");
+    return result;
+}
+
+WriteResult writeCalculatedStyles(const Lorimo& root, XmlOut& out)
 {
     StyleIndex index(root.documentStyle());
     std::vector<StyleRef> refs = collectStyles(root, index);
@@ -132,27 +139,38 @@ WriteResult writeCalculatedStyles(const Lorimo& root, tinyxml2::XMLDocument& doc
         return std::tie(a.id, a.element, a.classes) < std::tie(b.id, b.element, b.classes);
     });
 
-    tinyxml2::XMLElement* top = document.NewElement("calculatedStyles");
-    document.InsertEndChild(top);
+    out.open("calculatedStyles");
     for (const CalculatedStyleRow& row : rows) {
-        tinyxml2::XMLElement* element = document.NewElement("calculatedStyle");
-        setStringAttribute(element, "id", row.id.c_str());
-        setStringAttribute(element, "element", row.element.c_str());
-        setStringAttribute(element, "classes", row.classes.c_str());
-        top->InsertEndChild(element);
-        WriteResult result = writeResolvedStyleBlock(*row.resolved, element);
+        out.open("calculatedStyle");
+        out.escapedAttribute("id", row.id.c_str());
+        out.escapedAttribute("element", row.element.c_str());
+        out.escapedAttribute("classes", row.classes.c_str());
+        WriteResult result = writeResolvedStyleBlock(*row.resolved, out);
         if (result.failed())
             return result;
+        out.close();
     }
+    out.close();
     return {};
+}
+
+WriteResult writeCalculatedStyles(const Lorimo& root, tinyxml2::XMLDocument& document)
+{
+    std::string text;
+    XmlOut out(text, true);
+    WriteResult result = writeCalculatedStyles(root, out);
+    if (result && !appendWrittenText(text, &document))
+        return failed("writeCalculatedStyles", "the written document does not parse");
+    return result;
 }
 
 WriteResult SerializeCalculatedStyles(const Lorimo& root, std::string& out)
 {
-    WriterDocument document;
-    WriteResult result = writeCalculatedStyles(root, document);
+    std::string text;
+    XmlOut xml(text);
+    WriteResult result = writeCalculatedStyles(root, xml);
     if (result)
-        out = printDocument(document);
+        out.swap(text);
     return result;
 }
 

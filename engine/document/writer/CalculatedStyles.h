@@ -9,6 +9,7 @@
 
 #include "engine/document/StyleIndex.h"
 #include "engine/document/writer/Serialize.h"
+#include "engine/document/writer/XmlOut.h"
 
 namespace tinyxml2 {
 class XMLDocument;
@@ -22,10 +23,14 @@ namespace lorimo::tinyldom2::xml {
 // root's z-objects), each resolved for all properties.
 std::vector<StyleRef> collectStyles(const Lorimo& root, StyleIndex& index);
 
-// Appends "calculatedStyles" with one "calculatedStyle" per styled object to an empty document.
+// "calculatedStyles" with one "calculatedStyle" per styled object, into `out` or into an empty
+// document. A property whose value cannot be written is left out of its row with a warning.
+WriteResult writeCalculatedStyles(const Lorimo& root, XmlOut& out);
 WriteResult writeCalculatedStyles(const Lorimo& root, tinyxml2::XMLDocument& document);
 
-// Appends a "styleBlock" element holding each property from the block that supplies it.
+// A "styleBlock" element holding each property from the block that supplies it, inside the
+// current element of `out` or appended to `parent`.
+WriteResult writeResolvedStyleBlock(const DeferredStyleBlock& resolved, XmlOut& out);
 WriteResult writeResolvedStyleBlock(const DeferredStyleBlock& resolved, tinyxml2::XMLElement* parent);
 
 WriteResult SerializeCalculatedStyles(const Lorimo& root, std::string& out);

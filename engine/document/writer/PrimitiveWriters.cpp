@@ -1,99 +1,90 @@
 #include "engine/document/writer/PrimitiveWriters.h"
 
-#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <string_view>
 
-#include <tinyxml2.h>
-
-#include "engine/document/reader/XmlAttributes.h"
 #include "engine/document/reader/XmlNames.h"
 
 namespace lorimo::tinyldom2::xml {
 
 namespace {
 
-// Room for the longest 17-digit double ("-2.2250738585072014e-308") and a NUL.
-constexpr size_t kDoubleBuffer = 32;
+template <class P>
+void openValueElement(XmlOut& out, bool generic)
+{
+    out.open(generic ? genericPrimitiveTagName<P>() : primitiveTagName<P>());
+}
 
-// The text printf "%.17g" gives in the C locale (17 significant digits, trailing zeros dropped);
-// infinities as to_chars writes them ("inf", "-inf") and a sign-less "nan" for every NaN.
-std::string_view doubleText(double value, char (&buffer)[kDoubleBuffer])
+void appendDoubleAttributeText(std::string& out, double value)
 {
     if (std::isnan(value))
-        return "nan";
-    auto [end, ec] = std::to_chars(buffer, buffer + kDoubleBuffer - 1, value, std::chars_format::general, 17);
-    (void)ec;  // the buffer always fits a double
-    *end = '\0';
-    return std::string_view(buffer, static_cast<size_t>(end - buffer));
-}
-
-template <class P>
-tinyxml2::XMLElement* appendValueElement(tinyxml2::XMLNode* parent, bool generic)
-{
-    tinyxml2::XMLElement* element =
-        parent->GetDocument()->NewElement(generic ? genericPrimitiveTagName<P>() : primitiveTagName<P>());
-    parent->InsertEndChild(element);
-    return element;
-}
-
-void setDouble(tinyxml2::XMLElement* element, const char* name, double value)
-{
-    element->SetAttribute(name, formatDoubleAttribute(value).c_str());
+        out += "NaN";
+    else if (std::isinf(value))
+        out += value > 0 ? "Infinity" : "-Infinity";
+    else
+        appendDouble(out, value);
 }
 
 }  // namespace
 
 std::string formatDoubleAttribute(double value)
 {
-    if (std::isnan(value))
-        return "NaN";
-    if (std::isinf(value))
-        return value > 0 ? "Infinity" : "-Infinity";
-    char buffer[kDoubleBuffer];
-    return std::string(doubleText(value, buffer));
+    std::string text;
+    appendDoubleAttributeText(text, value);
+    return text;
 }
 
-void writeInt(const Int& value, tinyxml2::XMLNode* parent, bool generic)
+void writeInt(const Int& value, XmlOut& out, bool generic)
 {
-    setIntAttribute(appendValueElement<Int>(parent, generic), "value", value);
+    openValueElement<Int>(out, generic);
+    out.intAttribute("value", value);
+    out.close();
 }
 
-void writeBool(const Bool& value, tinyxml2::XMLNode* parent, bool generic)
+void writeBool(const Bool& value, XmlOut& out, bool generic)
 {
-    appendValueElement<Bool>(parent, generic)->SetAttribute("value", value ? "true" : "false");
+    openValueElement<Bool>(out, generic);
+    out.attribute("value", value ? "true" : "false");
+    out.close();
 }
 
-void writeDouble(const Double& value, tinyxml2::XMLNode* parent, bool generic)
+void writeDouble(const Double& value, XmlOut& out, bool generic)
 {
-    setDouble(appendValueElement<Double>(parent, generic), "value", value);
+    openValueElement<Double>(out, generic);
+    out.doubleAttribute("value", value);
+    out.close();
 }
 
-void writeString(const String& value, tinyxml2::XMLNode* parent, bool generic)
+void writeString(const String& value, XmlOut& out, bool generic)
 {
-    setStringAttribute(appendValueElement<String>(parent, generic), "value", value.c_str());
+    openValueElement<String>(out, generic);
+    out.escapedAttribute("value", value.c_str());
+    out.close();
 }
 
-void writeToken(const Token& value, tinyxml2::XMLNode* parent, bool generic)
+void writeToken(const Token& value, XmlOut& out, bool generic)
 {
-    setStringAttribute(appendValueElement<Token>(parent, generic), "value", value.c_str());
+    openValueElement<Token>(out, generic);
+    out.escapedAttribute("value", value.c_str());
+    out.close();
 }
 
-void writeRef(const Ref& value, tinyxml2::XMLNode* parent, bool generic)
+void writeRef(const Ref& value, XmlOut& out, bool generic)
 {
-    setStringAttribute(appendValueElement<Ref>(parent, generic), "value", value.c_str());
+    openValueElement<Ref>(out, generic);
+    out.escapedAttribute("value", value.c_str());
+    out.close();
 }
 
-void writeColor(const Color& value, tinyxml2::XMLNode* parent, bool generic)
+void writeColor(const Color& value, XmlOut& out, bool generic)
 {
     static const char kHex[] = "0123456789ABCDEF";
     const char text[] = {'#',
                          kHex[value.r >> 4], kHex[value.r & 15],
                          kHex[value.g >> 4], kHex[value.g & 15],
-                         kHex[value.b >> 4], kHex[value.b & 15],
-                         '\0'};
-    appendValueElement<Color>(parent, generic)->SetAttribute("value", text);
+                         kHex[value.b >> 4], kHex[value.b & 15]};
+    openValueElement<Color>(out, generic);
+    out.attribute("value", std::string_view(text, sizeof text));
+    out.close();
 }
 
 bool isWritablePoint(const Point& value)
@@ -104,105 +95,105 @@ bool isWritablePoint(const Point& value)
     return readable(value.x) && readable(value.y);
 }
 
-bool writePoint(const Point& value, tinyxml2::XMLNode* parent, bool generic)
+bool writePoint(const Point& value, XmlOut& out, bool generic)
 {
     if (!isWritablePoint(value))
         return false;
-    std::string text = formatDoubleAttribute(value.x);
+    std::string text;
+    appendDoubleAttributeText(text, value.x);
     text += ' ';
-    text += formatDoubleAttribute(value.y);
-    appendValueElement<Point>(parent, generic)->SetAttribute("value", text.c_str());
+    appendDoubleAttributeText(text, value.y);
+    openValueElement<Point>(out, generic);
+    out.attribute("value", text);
+    out.close();
     return true;
 }
 
-void writeRectangle(const Rectangle& value, tinyxml2::XMLNode* parent, bool generic)
+void writeRectangle(const Rectangle& value, XmlOut& out, bool generic)
 {
-    tinyxml2::XMLElement* element = appendValueElement<Rectangle>(parent, generic);
-    setDouble(element, "x", value.x);
-    setDouble(element, "y", value.y);
-    setDouble(element, "w", value.w);
-    setDouble(element, "h", value.h);
+    openValueElement<Rectangle>(out, generic);
+    out.doubleAttribute("x", value.x);
+    out.doubleAttribute("y", value.y);
+    out.doubleAttribute("w", value.w);
+    out.doubleAttribute("h", value.h);
+    out.close();
 }
 
-void writeTransform(const Transform& value, tinyxml2::XMLNode* parent, bool generic)
+void writeTransform(const Transform& value, XmlOut& out, bool generic)
 {
-    tinyxml2::XMLElement* element = appendValueElement<Transform>(parent, generic);
-    setDouble(element, "x", value.x);
-    setDouble(element, "y", value.y);
-    setDouble(element, "rotation", value.rotation);
-    setDouble(element, "scale", value.scale);
+    openValueElement<Transform>(out, generic);
+    out.doubleAttribute("x", value.x);
+    out.doubleAttribute("y", value.y);
+    out.doubleAttribute("rotation", value.rotation);
+    out.doubleAttribute("scale", value.scale);
+    out.close();
 }
 
-void writeSimpleSelector(const SimpleSelector& value, tinyxml2::XMLNode* parent, bool generic)
+void writeSimpleSelector(const SimpleSelector& value, XmlOut& out, bool generic)
 {
-    setStringAttribute(appendValueElement<SimpleSelector>(parent, generic), "value", value.print().c_str());
+    openValueElement<SimpleSelector>(out, generic);
+    out.escapedAttribute("value", value.print().c_str());
+    out.close();
 }
 
 namespace {
 
-// The span's text as CDATA sections, cut after the "]]" of every "]]>" so that no section
-// holds the sequence that would end it.
-void appendCDataSections(tinyxml2::XMLElement* span, const std::string& text)
+// The span's attributes, then its text as CDATA sections, cut after the "]]" of every "]]>" so
+// that no section holds the sequence that would end it.
+void writeSpan(const TextSpan& span, XmlOut& out)
 {
-    tinyxml2::XMLDocument* document = span->GetDocument();
+    out.open("span");
+    if (span.hasColor)
+        out.intAttribute("color", span.color.r * 65536 + span.color.g * 256 + span.color.b);
+    if (span.hasFont)
+        out.escapedAttribute("font", span.font.c_str());
+    if (span.hasSize)
+        out.doubleAttribute("size", span.size);
+    if (span.hasUnderline)
+        out.attribute("underline", span.underline ? "true" : "false");
+    if (span.hasWeight)
+        out.attribute("weight", span.weight == 1 ? "bold" : "normal");
+    if (span.hasStyle)
+        out.attribute("style", span.style == 1 ? "italic" : "normal");
+    const std::string& text = span.text;
     size_t start = 0;
     while (start < text.size()) {
         size_t marker = text.find("]]>", start);
         size_t end = marker == std::string::npos ? text.size() : marker + 2;
-        tinyxml2::XMLText* section = document->NewText(text.substr(start, end - start).c_str());
-        section->SetCData(true);
-        span->InsertEndChild(section);
+        // A section's text ends at its first NUL, as a C string would.
+        std::string_view piece(text.data() + start, end - start);
+        out.cdata(piece.substr(0, piece.find('\0')));
         start = end;
     }
-}
-
-void writeSpan(const TextSpan& span, tinyxml2::XMLElement* paragraph)
-{
-    tinyxml2::XMLElement* element = paragraph->GetDocument()->NewElement("span");
-    paragraph->InsertEndChild(element);
-    appendCDataSections(element, span.text);
-    if (span.hasColor) {
-        int32_t rgb = span.color.r * 65536 + span.color.g * 256 + span.color.b;
-        setIntAttribute(element, "color", rgb);
-    }
-    if (span.hasFont)
-        setStringAttribute(element, "font", span.font.c_str());
-    if (span.hasSize)
-        setDouble(element, "size", span.size);
-    if (span.hasUnderline)
-        element->SetAttribute("underline", span.underline ? "true" : "false");
-    if (span.hasWeight)
-        element->SetAttribute("weight", span.weight == 1 ? "bold" : "normal");
-    if (span.hasStyle)
-        element->SetAttribute("style", span.style == 1 ? "italic" : "normal");
+    out.close();
 }
 
 }  // namespace
 
-void writeText(const Text& value, tinyxml2::XMLNode* parent, bool generic)
+void writeText(const Text& value, XmlOut& out, bool generic)
 {
-    tinyxml2::XMLDocument* document = parent->GetDocument();
-    tinyxml2::XMLElement* element = appendValueElement<Text>(parent, generic);
+    openValueElement<Text>(out, generic);
 
-    tinyxml2::XMLElement* width = document->NewElement("width");
-    element->InsertEndChild(width);
-    char buffer[kDoubleBuffer];
-    std::string widthText(doubleText(value.width, buffer));
-    width->InsertEndChild(document->NewText(escapeXml(widthText.c_str(), EscapeMode::Text).c_str()));
+    out.open("width");
+    std::string width;
+    appendDouble(width, value.width);
+    out.text(width);  // digits, signs, '.', 'e', "nan" and "inf": nothing to escape
+    out.close();
 
     for (const TextParagraph& paragraph : value.paragraphs) {
-        tinyxml2::XMLElement* p = document->NewElement("p");
-        element->InsertEndChild(p);
+        out.open("p");
         static const char* const kAlign[] = {nullptr, "right", "center", "justify"};
         if (paragraph.align >= 1 && paragraph.align <= 3)
-            p->SetAttribute("align", kAlign[paragraph.align]);
+            out.attribute("align", kAlign[paragraph.align]);
         if (paragraph.listType == 1)
-            p->SetAttribute("listType", "bullet");
+            out.attribute("listType", "bullet");
         if (paragraph.indent != 0)
-            setIntAttribute(p, "indent", paragraph.indent);
+            out.intAttribute("indent", paragraph.indent);
         for (const TextSpan& span : paragraph.spans)
-            writeSpan(span, p);
+            writeSpan(span, out);
+        out.close();
     }
+    out.close();
 }
 
 }  // namespace lorimo::tinyldom2::xml

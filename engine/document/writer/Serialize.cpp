@@ -1,5 +1,7 @@
 #include "engine/document/writer/Serialize.h"
 
+#include <algorithm>
+#include <atomic>
 #include <ostream>
 
 #include <tinyxml2.h>
@@ -19,37 +21,66 @@ WriteResult finish(const Serializer& s, const char* operation)
     return WriteResult::error(s.status.message());
 }
 
-// A document that keeps attribute values and texts exactly as the writers set them: all
-// escaping is done by the writers.
-class WriterDocument : public tinyxml2::XMLDocument {
-public:
-    WriterDocument() : tinyxml2::XMLDocument(false, tinyxml2::PRESERVE_WHITESPACE) {}
-};
+// The size of the last document written: saves of one document repeat, so the next output is
+// sized from it and seldom grows while it is written.
+std::atomic<size_t> lastDocumentSize{0};
 
 }  // namespace
 
-WriteResult writeDocument(const Lorimo& root, tinyxml2::XMLDocument& document)
+int elementDepth(const tinyxml2::XMLNode* node)
+{
+    int depth = 0;
+    for (; node && node->ToElement(); node = node->Parent())
+        ++depth;
+    return depth;
+}
+
+bool appendWrittenText(const std::string& text, tinyxml2::XMLNode* parent)
+{
+    tinyxml2::XMLDocument parsed(false, tinyxml2::PRESERVE_WHITESPACE);
+    if (parsed.Parse(text.c_str(), text.size()) != tinyxml2::XML_SUCCESS)
+        return false;
+    tinyxml2::XMLDocument* target = parent->GetDocument();
+    for (const tinyxml2::XMLNode* node = parsed.FirstChild(); node; node = node->NextSibling())
+        parent->InsertEndChild(node->DeepClone(target));
+    return true;
+}
+
+WriteResult writeDocument(const Lorimo& root, XmlOut& out)
 {
     Serializer s;
-    s.node = &document;
-    s.document = &document;
+    s.out = &out;
+    s.schemaAttributes = true;
     writeRecord(s, root);
-    if (tinyxml2::XMLElement* element = document.FirstChildElement()) {
-        element->SetAttribute("version", "2");
-        element->SetAttribute("xmlns", kSchemaNamespace);
-        element->SetAttribute("xmlns:xsi", kSchemaInstanceNamespace);
-        element->SetAttribute("xsi:schemaLocation", kSchemaNamespace);
-    }
     return finish(s, "Serializer::writeDocument");
+}
+
+WriteResult writeDocument(const Lorimo& root, tinyxml2::XMLDocument& document)
+{
+    std::string text;
+    XmlOut out(text, true);
+    WriteResult result = writeDocument(root, out);
+    if (result && !appendWrittenText(text, &document))
+        return WriteResult::error("the written document does not parse");
+    return result;
+}
+
+WriteResult writeStyleBlock(const StyleBlock& block, XmlOut& out)
+{
+    Serializer s;
+    s.out = &out;
+    writeRecord(s, block);
+    return finish(s, "Serializer::writeStyleBlock");
 }
 
 WriteResult writeStyleBlock(const StyleBlock& block, tinyxml2::XMLElement* parent)
 {
-    Serializer s;
-    s.node = parent;
-    s.document = parent->GetDocument();
-    writeRecord(s, block);
-    return finish(s, "Serializer::writeStyleBlock");
+    std::string text;
+    XmlOut out(text, true, elementDepth(parent));
+    WriteResult result = writeStyleBlock(block, out);
+    if (result && !appendWrittenText(text, parent))
+        return WriteResult::error("the written style block does not parse");
+    return result;
 }
 
 std::string printDocument(const tinyxml2::XMLDocument& document)
@@ -61,10 +92,14 @@ std::string printDocument(const tinyxml2::XMLDocument& document)
 
 WriteResult Serialize(const Lorimo& root, std::string& out)
 {
-    WriterDocument document;
-    WriteResult result = writeDocument(root, document);
-    if (result)
-        out = printDocument(document);
+    std::string text;
+    text.reserve(std::max<size_t>(lastDocumentSize.load(std::memory_order_relaxed) / 16 * 17, 4096));
+    XmlOut xml(text);
+    WriteResult result = writeDocument(root, xml);
+    if (result) {
+        lastDocumentSize.store(text.size(), std::memory_order_relaxed);
+        out.swap(text);
+    }
     return result;
 }
 

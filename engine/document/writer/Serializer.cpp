@@ -1,43 +1,41 @@
 #include "engine/document/writer/Serializer.h"
 
-#include <tinyxml2.h>
-
-#include "engine/document/reader/XmlAttributes.h"
+#include "engine/document/writer/Serialize.h"
 
 namespace lorimo::tinyldom2::xml {
 
-tinyxml2::XMLElement* Serializer::openChild(const char* name)
+void Serializer::openChild(const char* name)
 {
-    tinyxml2::XMLElement* element = appendChild(name);
-    node = element;
-    return element;
+    out->open(name);
+    if (schemaAttributes) {
+        // The root record is always typed, so these are the root element's only attributes.
+        schemaAttributes = false;
+        out->attribute("version", "2");
+        out->attribute("xmlns", kSchemaNamespace);
+        out->attribute("xmlns:xsi", kSchemaInstanceNamespace);
+        out->attribute("xsi:schemaLocation", kSchemaNamespace);
+    }
 }
 
-tinyxml2::XMLElement* Serializer::appendChild(const char* name)
-{
-    tinyxml2::XMLElement* element = document->NewElement(name);
-    node->InsertEndChild(element);
-    return element;
-}
-
-tinyxml2::XMLElement* Serializer::openField(const FieldDescriptor& descriptor)
+bool Serializer::openField(const FieldDescriptor& descriptor)
 {
     enterExtensionLevel(descriptor.extension ? 1 : 0);
     fieldName = descriptor.name;
     if (!isGeneric()) {
         if (pass == 2) {
             ++skippedFields;
-            return nullptr;
+            return false;
         }
-        return openChild(descriptor.name);
+        out->open(descriptor.name);
+        return true;
     }
     if (pass == 1) {
         ++skippedFields;
-        return nullptr;
+        return false;
     }
-    tinyxml2::XMLElement* element = openChild("xField");
-    setStringAttribute(element, "name", descriptor.name);
-    return element;
+    out->open("xField");
+    out->escapedAttribute("name", descriptor.name);
+    return true;
 }
 
 void Serializer::failMissingRequiredField(const FieldDescriptor& descriptor, const char* owner)

@@ -1,18 +1,14 @@
 #pragma once
-// The state of the presentation XML writer: where the next element goes, whether the value being
-// written is in the typed or the generic form, which pass of a typed record body is running, and
-// the first reason why the document being written could not be read back.
+// The state of the presentation XML writer: the output and how deep in it the next element goes,
+// whether the value being written is in the typed or the generic form, which pass of a typed
+// record body is running, and the first reason why the document being written could not be read
+// back.
 
 #include <cstdint>
 #include <string>
 
 #include "engine/document/Reflection.h"
-
-namespace tinyxml2 {
-class XMLDocument;
-class XMLElement;
-class XMLNode;
-}  // namespace tinyxml2
+#include "engine/document/writer/XmlOut.h"
 
 namespace lorimo::tinyldom2::xml {
 
@@ -42,8 +38,9 @@ private:
 };
 
 struct Serializer {
-    // The element under which the next element is appended (the document itself at the start).
-    tinyxml2::XMLNode* node = nullptr;
+    // The output; the next element goes inside the innermost open element (at the top level
+    // when none is open).
+    XmlOut* out = nullptr;
     // Bit n is set once a field or value of extension level n was entered on the way down; any
     // bit set means the generic form.
     uint32_t genericMask = 0;
@@ -52,18 +49,20 @@ struct Serializer {
     // 0: one pass over every field; 1: typed first pass, core fields; 2: second pass, inside
     // "xFields", fields of a higher level.
     int32_t pass = 0;
-    tinyxml2::XMLDocument* document = nullptr;
     // The field whose value is being written, for messages.
     const char* fieldName = nullptr;
+    // Set for the document's root element: it gets the schema attributes when it opens.
+    bool schemaAttributes = false;
     WriteStatus status;
 
-    // Restores node, genericMask and the field name when it goes out of scope.
+    // Closes the elements opened since it was made and restores genericMask and the field name
+    // when it goes out of scope.
     class NodeScope {
     public:
-        explicit NodeScope(Serializer& s) : s_(s), node_(s.node), mask_(s.genericMask), field_(s.fieldName) {}
+        explicit NodeScope(Serializer& s) : s_(s), depth_(s.out->depth()), mask_(s.genericMask), field_(s.fieldName) {}
         ~NodeScope()
         {
-            s_.node = node_;
+            s_.out->closeTo(depth_);
             s_.genericMask = mask_;
             s_.fieldName = field_;
         }
@@ -72,7 +71,7 @@ struct Serializer {
 
     private:
         Serializer& s_;
-        tinyxml2::XMLNode* node_;
+        int depth_;
         uint32_t mask_;
         const char* field_;
     };
@@ -95,18 +94,23 @@ struct Serializer {
         int32_t pass_;
     };
 
-    // Creates an element, appends it to node and makes it node.
-    tinyxml2::XMLElement* openChild(const char* name);
-    // Creates an element and appends it to node without entering it.
-    tinyxml2::XMLElement* appendChild(const char* name);
+    // Opens an element inside the current one; it stays open until the enclosing scope ends.
+    void openChild(const char* name);
+    void openChild(const std::string& name) { openChild(name.c_str()); }
+    // An empty element inside the current one.
+    void appendChild(const char* name)
+    {
+        out->open(name);
+        out->close();
+    }
     void enterExtensionLevel(uint8_t level)
     {
         if (level != 0)
             genericMask |= 1u << level;
     }
     bool isGeneric() const { return genericMask != 0; }
-    // Opens the element of one field, or counts the field as skipped in this pass (null).
-    tinyxml2::XMLElement* openField(const FieldDescriptor& descriptor);
+    // Opens the element of one field (true), or counts the field as skipped in this pass.
+    bool openField(const FieldDescriptor& descriptor);
 
     // Failures that would make the document unreadable; the first one is kept.
     void failMissingRequiredField(const FieldDescriptor& descriptor, const char* owner);

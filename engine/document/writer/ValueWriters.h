@@ -12,8 +12,6 @@
 #include <type_traits>
 #include <vector>
 
-#include <tinyxml2.h>
-
 #include "engine/document/Model.h"
 #include "foundation/Log.h"
 #include "engine/document/reader/XmlAttributes.h"
@@ -47,20 +45,20 @@ inline constexpr bool isEnum = std::is_base_of_v<EnumValue<T>, T>;
 
 }  // namespace writer_detail
 
-inline void writePrimitive(Serializer& s, const Int& v) { writeInt(v, s.node, s.isGeneric()); }
-inline void writePrimitive(Serializer& s, const Bool& v) { writeBool(v, s.node, s.isGeneric()); }
-inline void writePrimitive(Serializer& s, const Double& v) { writeDouble(v, s.node, s.isGeneric()); }
-inline void writePrimitive(Serializer& s, const String& v) { writeString(v, s.node, s.isGeneric()); }
-inline void writePrimitive(Serializer& s, const Token& v) { writeToken(v, s.node, s.isGeneric()); }
-inline void writePrimitive(Serializer& s, const Ref& v) { writeRef(v, s.node, s.isGeneric()); }
-inline void writePrimitive(Serializer& s, const Color& v) { writeColor(v, s.node, s.isGeneric()); }
-inline void writePrimitive(Serializer& s, const Rectangle& v) { writeRectangle(v, s.node, s.isGeneric()); }
-inline void writePrimitive(Serializer& s, const Transform& v) { writeTransform(v, s.node, s.isGeneric()); }
-inline void writePrimitive(Serializer& s, const Text& v) { writeText(v, s.node, s.isGeneric()); }
-inline void writePrimitive(Serializer& s, const SimpleSelector& v) { writeSimpleSelector(v, s.node, s.isGeneric()); }
+inline void writePrimitive(Serializer& s, const Int& v) { writeInt(v, *s.out, s.isGeneric()); }
+inline void writePrimitive(Serializer& s, const Bool& v) { writeBool(v, *s.out, s.isGeneric()); }
+inline void writePrimitive(Serializer& s, const Double& v) { writeDouble(v, *s.out, s.isGeneric()); }
+inline void writePrimitive(Serializer& s, const String& v) { writeString(v, *s.out, s.isGeneric()); }
+inline void writePrimitive(Serializer& s, const Token& v) { writeToken(v, *s.out, s.isGeneric()); }
+inline void writePrimitive(Serializer& s, const Ref& v) { writeRef(v, *s.out, s.isGeneric()); }
+inline void writePrimitive(Serializer& s, const Color& v) { writeColor(v, *s.out, s.isGeneric()); }
+inline void writePrimitive(Serializer& s, const Rectangle& v) { writeRectangle(v, *s.out, s.isGeneric()); }
+inline void writePrimitive(Serializer& s, const Transform& v) { writeTransform(v, *s.out, s.isGeneric()); }
+inline void writePrimitive(Serializer& s, const Text& v) { writeText(v, *s.out, s.isGeneric()); }
+inline void writePrimitive(Serializer& s, const SimpleSelector& v) { writeSimpleSelector(v, *s.out, s.isGeneric()); }
 inline void writePrimitive(Serializer& s, const Point& v)
 {
-    if (!writePoint(v, s.node, s.isGeneric()))
+    if (!writePoint(v, *s.out, s.isGeneric()))
         s.fail(std::string("a point has a coordinate of plus infinity") +
                (s.fieldName ? std::string(" (field ") + s.fieldName + ")" : std::string()));
 }
@@ -81,7 +79,7 @@ void writeEnum(Serializer& s, const E& value);
 template <class T>
 void writeMaybe(Serializer& s, const std::optional<T>& value);
 
-// One value in the form the state gives, under node.
+// One value in the form the state gives, inside the current element.
 template <class V>
 void writeValue(Serializer& s, const V& value)
 {
@@ -97,7 +95,7 @@ void writeValue(Serializer& s, const V& value)
         writePrimitive(s, value);
 }
 
-// The extra fields of a record, in stored order, under node. A kept field that would read back
+// The extra fields of a record, in stored order, inside the current element. A kept field that would read back
 // as one of the record's own fields fails the write: the reader would take it for that field.
 inline void writeExtraFields(Serializer& s, const std::vector<ExtraField>& fields,
                              const std::vector<FieldDescriptor>& sortedFields)
@@ -109,11 +107,11 @@ inline void writeExtraFields(Serializer& s, const std::vector<ExtraField>& field
             s.fail("kept field " + field.name + " has the name of a known field");
             return;
         }
-        writeExtraField(field, s.node, s.status);
+        writeExtraField(field, *s.out, s.status);
     }
 }
 
-// The fields (and extra fields) of a record or constructor into node: one pass in the generic
+// The fields (and extra fields) of a record or constructor into the current element: one pass in the generic
 // form; in the typed form the core fields, then one "xFields" element with the others.
 template <class T>
 void writeRecordBody(Serializer& s, const T& value)
@@ -145,10 +143,12 @@ void writeRecord(Serializer& s, const T& value)
 {
     Serializer::NodeScope scope(s);
     const std::string& name = elementName<T>();
-    if (s.isGeneric())
-        setStringAttribute(s.openChild("xRecord"), "type", name.c_str());
-    else
-        s.openChild(name.c_str());
+    if (s.isGeneric()) {
+        s.openChild("xRecord");
+        s.out->escapedAttribute("type", name.c_str());
+    } else {
+        s.openChild(name);
+    }
     writeRecordBody(s, value);
 }
 
@@ -160,9 +160,9 @@ void writeConstructorElement(Serializer& s, const C& value, const char* name, ui
     Serializer::NodeScope scope(s);
     s.enterExtensionLevel(level);
     if (s.isGeneric()) {
-        tinyxml2::XMLElement* element = s.openChild("xConstructor");
-        setStringAttribute(element, "name", name);
-        setStringAttribute(element, "type", sumName.c_str());
+        s.openChild("xConstructor");
+        s.out->escapedAttribute("name", name);
+        s.out->escapedAttribute("type", sumName.c_str());
     } else {
         s.openChild(name);
     }
@@ -212,14 +212,13 @@ void writeEnum(Serializer& s, const E& value)
     }
     const std::string& typeText = s.isGeneric() ? genericTypeName<E>() : elementName<E>();
     s.enterExtensionLevel(value.extensionLevel());
-    tinyxml2::XMLElement* element;
     if (s.isGeneric()) {
-        element = s.openChild("xEnum");
-        setStringAttribute(element, "type", typeText.c_str());
+        s.openChild("xEnum");
+        s.out->escapedAttribute("type", typeText.c_str());
     } else {
-        element = s.openChild(typeText.c_str());
+        s.openChild(typeText);
     }
-    setStringAttribute(element, "value", value.toString());
+    s.out->escapedAttribute("value", value.toString());
 }
 
 template <class T>
@@ -267,14 +266,13 @@ template <class V>
 void writeResolvedStyleField(Serializer& s, const FieldDescriptor& descriptor, bool set, const V& value,
                              const char* owner)
 {
-    tinyxml2::XMLNode* before = s.node->LastChild();
+    XmlOut::Mark before = s.out->mark();
     writeField(s, descriptor, set, value, owner);
     if (!s.status.failed())
         return;
     LogFormat(LOG_WARN, "Serializer::writeResolvedStyleBlock: style property %s left out: %s", descriptor.name,
               s.status.message());
-    if (tinyxml2::XMLNode* added = s.node->LastChild(); added != before)
-        s.node->DeleteChild(added);
+    s.out->rewind(before);
     s.status.clear();
 }
 

@@ -7,11 +7,6 @@
 #include "engine/document/XValue.h"
 #include "engine/document/writer/Serializer.h"
 
-namespace tinyxml2 {
-class XMLDocument;
-class XMLNode;
-}  // namespace tinyxml2
-
 namespace lorimo::tinyldom2::xml {
 
 // The deepest element the writer creates for a generic value, counted from the document (the
@@ -20,15 +15,12 @@ namespace lorimo::tinyldom2::xml {
 inline constexpr int kMaxGenericDepth = 90;
 
 struct XSerializer {
-    tinyxml2::XMLDocument* document = nullptr;
-    tinyxml2::XMLNode* node = nullptr;
-    // Element depth of node.
-    int depth = 0;
+    XmlOut* out = nullptr;
     WriteStatus* status = nullptr;
 
-    // Writes one named value under node as an "xField".
+    // Writes one named value inside the current element as an "xField".
     void writeField(const XField& field);
-    // Writes one value under node.
+    // Writes one value inside the current element.
     void writeValue(const XValue* value);
 
     void operator()(const XMaybeValue& value);
@@ -50,12 +42,12 @@ struct XSerializer {
     void operator()(const XPrimitive<SimpleSelector>& value);
 
 private:
-    // Creates an element under node and enters it; null (and a failure) when too deep.
-    tinyxml2::XMLElement* open(const char* name);
+    // Opens an element inside the current one; false (and a failure) when too deep.
+    bool open(const char* name);
 };
 
-// Writes one extra field of a record into `parent` (the record's element in the generic form,
-// its "xFields" element in the typed form). Failures go to `status`.
-void writeExtraField(const XField& field, tinyxml2::XMLNode* parent, WriteStatus& status);
+// Writes one extra field of a record inside the current element of `out` (the record's element
+// in the generic form, its "xFields" element in the typed form). Failures go to `status`.
+void writeExtraField(const XField& field, XmlOut& out, WriteStatus& status);
 
 }  // namespace lorimo::tinyldom2::xml

@@ -165,13 +165,13 @@ TEST(CalculatedStyles, ResolvedBlockWithoutExtensionPropertiesHasNoXFields)
     resolved.setSlot(OpacitySlot, &core);  // core does not set it: nothing written
 
     lorimo::tinyldom2::xml::testing::WriteFixture f;
-    ASSERT_TRUE(writeResolvedStyleBlock(resolved, f.holder));
+    ASSERT_TRUE(writeResolvedStyleBlock(resolved, f.out));
     EXPECT_EQ(f.written(),
               R"(<styleBlock><alpha><double value="1"/></alpha><color><color value="#010203"/></color></styleBlock>)");
 
     resolved.setSlot(OpacitySlot, &extension);
     lorimo::tinyldom2::xml::testing::WriteFixture g;
-    ASSERT_TRUE(writeResolvedStyleBlock(resolved, g.holder));
+    ASSERT_TRUE(writeResolvedStyleBlock(resolved, g.out));
     EXPECT_EQ(g.written(), R"(<styleBlock><alpha><double value="1"/></alpha><color><color value="#010203"/></color>)"
                            R"(<xFields><xField name="opacity"><xJust><xDouble value="0.5"/></xJust></xField></xFields></styleBlock>)");
 }

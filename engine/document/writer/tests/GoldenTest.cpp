@@ -638,7 +638,7 @@ TEST(GoldenWriters, CoreRecordSumEnumMaybeAndArrayForms)
         EXPECT_FALSE(f.serializer.status.failed()) << c.what << ": " << f.serializer.status.message();
         EXPECT_EQ(f.written(), c.expected) << c.what;
         // Every writer leaves the state as it found it.
-        EXPECT_EQ(f.serializer.node, f.holder) << c.what;
+        EXPECT_EQ(f.out.depth(), 1) << c.what;
         EXPECT_EQ(f.serializer.genericMask, c.generic ? 2u : 0u) << c.what;
         EXPECT_EQ(f.serializer.pass, 0) << c.what;
         EXPECT_EQ(f.serializer.skippedFields, 0) << c.what;

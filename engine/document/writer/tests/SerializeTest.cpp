@@ -9,9 +9,11 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <tinyxml2.h>
 
 #include "engine/document/reader/Deserialize.h"
 #include "engine/document/writer/Serialize.h"
+#include "engine/document/writer/testing/ModelFiller.h"
 #include "engine/document/writer/tests/WriterTestUtil.h"
 
 using namespace lorimo::tinyldom2;
@@ -263,6 +265,45 @@ TEST(Serialize, ModerateNestingOfKeptValuesIsWritten)
     std::string text;
     WriteResult result = Serialize(root, text);
     EXPECT_FALSE(result.failed()) << result.message();
+}
+
+TEST(Serialize, TextIsWhatTinyXml2PrintsForTheSameTree)
+{
+    // Random models over the whole schema: parsing the text and printing it again gives it back,
+    // and the tree form of the entry point prints to the same text.
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+        lorimo::tinyldom2::testing::ModelFiller filler(seed);
+        Lorimo root;
+        filler.fill(root);
+        std::string text;
+        ASSERT_TRUE(Serialize(root, text)) << "seed " << seed;
+        tinyxml2::XMLDocument parsed(false, tinyxml2::PRESERVE_WHITESPACE);
+        ASSERT_EQ(parsed.Parse(text.c_str(), text.size()), tinyxml2::XML_SUCCESS) << "seed " << seed;
+        EXPECT_EQ(printDocument(parsed), text) << "seed " << seed;
+        tinyxml2::XMLDocument tree(false, tinyxml2::PRESERVE_WHITESPACE);
+        ASSERT_TRUE(writeDocument(root, tree)) << "seed " << seed;
+        EXPECT_EQ(printDocument(tree), text) << "seed " << seed;
+    }
+}
+
+TEST(Serialize, StyleBlockIntoATreeElement)
+{
+    StyleBlock block;
+    block.setAlpha(0.5);
+    block.setOpacity(0.25);
+    block.setFontClass(String("a \"b\""));
+    std::string expected;
+    XmlOut out(expected, true);
+    ASSERT_TRUE(writeStyleBlock(block, out));
+
+    tinyxml2::XMLDocument document(false, tinyxml2::PRESERVE_WHITESPACE);
+    tinyxml2::XMLElement* holder = document.NewElement("holder");
+    document.InsertEndChild(holder);
+    holder->InsertEndChild(document.NewElement("before"));
+    ASSERT_TRUE(writeStyleBlock(block, holder));
+    tinyxml2::XMLPrinter printer(nullptr, true, 0);
+    document.Print(&printer);
+    EXPECT_EQ(std::string(printer.CStr()), "<holder><before/>" + expected + "</holder>");
 }
 
 TEST(Serialize, AStreamThatRefusesTheTextIsAFailure)

@@ -1,10 +1,8 @@
 #pragma once
-// Helpers of the writer tests: a document built like the writer's own (no entity processing),
-// a holder element to write into, and the compact text of what was written.
+// Helpers of the writer tests: an output in the compact form, one level deep as if inside a
+// holder element, with a writer state on it, and the text of what was written.
 
 #include <string>
-
-#include <tinyxml2.h>
 
 #include "engine/document/writer/ValueWriters.h"
 
@@ -12,31 +10,13 @@ namespace lorimo::tinyldom2::xml::testing {
 
 class WriteFixture {
 public:
-    WriteFixture() : document(false, tinyxml2::PRESERVE_WHITESPACE)
-    {
-        holder = document.NewElement("holder");
-        document.InsertEndChild(holder);
-        serializer.node = holder;
-        serializer.document = &document;
-    }
+    WriteFixture() : out(text, true, 1) { serializer.out = &out; }
 
-    // The compact text of everything written into the holder.
-    std::string written() const
-    {
-        tinyxml2::XMLPrinter printer(nullptr, true);
-        document.Print(&printer);
-        std::string text = printer.CStr();
-        const std::string open = "<holder>";
-        const std::string close = "</holder>";
-        if (text == "<holder/>")
-            return "";
-        if (text.rfind(open, 0) == 0 && text.size() >= open.size() + close.size())
-            return text.substr(open.size(), text.size() - open.size() - close.size());
-        return text;
-    }
+    // The compact text of everything written.
+    const std::string& written() const { return text; }
 
-    tinyxml2::XMLDocument document;
-    tinyxml2::XMLElement* holder;
+    std::string text;
+    XmlOut out;
     Serializer serializer;
 };
 
