@@ -4,8 +4,8 @@
 // kind, kept unknown data included) and a realistic 40-slide presentation.
 //
 // Every benchmark reports, besides its time, the peak heap that one run of its work needs beyond
-// what was allocated before it ("peak_heap_MB"), and that peak over the size of the text
-// ("peak_per_text"). The allocator keeps what is freed (no trimming, no separate mappings for
+// what was allocated before it ("peak_heap_MB"; for a read this includes the model it builds), and
+// that peak over the size of the text ("peak_per_text"). The allocator keeps what is freed (no trimming, no separate mappings for
 // large blocks), so both sides of each comparison run in the same allocator state whatever ran
 // before them.
 //
@@ -15,7 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -27,28 +27,29 @@
 #include "engine/document/writer/Serialize.h"
 #include "engine/document/writer/testing/ModelFiller.h"
 
-// Heap accounting for the peak counters: every operator new and delete of the program.
+// Heap accounting for the peak counters: every operator new and delete of the program, counted
+// only while a peak is measured so that the timed loops run at the allocator's own speed.
 namespace {
-std::atomic<size_t> heapInUse{0};
-std::atomic<size_t> heapPeak{0};
+bool tracking = false;
+size_t heapInUse = 0;
+size_t heapPeak = 0;
 
 void* allocate(size_t size)
 {
     void* p = std::malloc(size ? size : 1);
     if (!p)
         throw std::bad_alloc();
-    size_t now = heapInUse.fetch_add(malloc_usable_size(p), std::memory_order_relaxed) + malloc_usable_size(p);
-    size_t peak = heapPeak.load(std::memory_order_relaxed);
-    while (now > peak && !heapPeak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+    if (tracking) {
+        heapInUse += malloc_usable_size(p);
+        heapPeak = std::max(heapPeak, heapInUse);
     }
     return p;
 }
 
 void release(void* p)
 {
-    if (!p)
-        return;
-    heapInUse.fetch_sub(malloc_usable_size(p), std::memory_order_relaxed);
+    if (p && tracking)
+        heapInUse -= std::min(heapInUse, malloc_usable_size(p));
     std::free(p);
 }
 }  // namespace
@@ -221,14 +222,17 @@ const Document& document(int which)
     return documents[which];
 }
 
-// Runs `work` once more outside the timing and reports its peak heap.
+// Runs `work` once more outside the timing and reports the most heap it held at once (blocks
+// freed that it did not allocate only lower the count, so this never overstates).
 template <class Work>
 void reportPeak(benchmark::State& state, size_t textSize, Work work)
 {
-    size_t before = heapInUse.load();
-    heapPeak.store(before);
+    heapInUse = 0;
+    heapPeak = 0;
+    tracking = true;
     work();
-    double peak = static_cast<double>(heapPeak.load() - before);
+    tracking = false;
+    double peak = static_cast<double>(heapPeak);
     state.counters["peak_heap_MB"] = peak / (1024.0 * 1024.0);
     state.counters["peak_per_text"] = peak / static_cast<double>(textSize);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(textSize));

@@ -12,7 +12,8 @@ namespace lorimo::tinyldom2::xml {
 namespace {
 
 bool named(const tinyxml2::XMLElement* element, const char* name) {
-    return std::strcmp(element->Name(), name) == 0;
+    const char* actual = element->Name();
+    return actual[0] == name[0] && std::strcmp(actual, name) == 0;
 }
 
 // A kept name is written back as an attribute, and the writer can only write characters that XML
@@ -33,6 +34,7 @@ FieldNameIndex::FieldNameIndex(const std::vector<FieldDescriptor>& sorted) {
         uint32_t at = hash(d.name) & mask_;
         while (buckets_[at]) at = (at + 1) & mask_;
         buckets_[at] = &d;
+        if (d.required) required_.push_back(&d);
     }
 }
 
@@ -56,9 +58,13 @@ Deserializer::FieldReading::FieldReading(Deserializer& d, const FieldDescriptor&
     if (!slot.element) return;
     guard_.emplace(d);
     d.currentElement = slot.element;
-    if (!d.expectSingleChild()) return;
+    const tinyxml2::XMLElement* value = slot.element->FirstChildElement();
+    if (!value || value->NextSiblingElement()) {
+        d.expectSingleChild();  // names the fault
+        return;
+    }
     if (slot.generic) d.genericForm = true;
-    d.currentElement = slot.element->FirstChildElement();
+    d.currentElement = value;
     d.fieldSlots = nullptr;
     active_ = true;
 }
@@ -76,20 +82,18 @@ bool Deserializer::expectSingleChild() {
     return true;
 }
 
-bool Deserializer::checkXField(const tinyxml2::XMLElement* element) {
+const char* Deserializer::checkXField(const tinyxml2::XMLElement* element) {
     if (!named(element, "xField")) {
         setError(std::string("expected xField instead of ") + element->Name());
-        return false;
+        return nullptr;
     }
-    if (!element->Attribute("name")) {
-        setError("missing 'name' attribute on xField");
-        return false;
-    }
-    return true;
+    const char* name = attributeValue(element, "name");
+    if (!name) setError("missing 'name' attribute on xField");
+    return name;
 }
 
 bool Deserializer::checkXEnumType(const tinyxml2::XMLElement* element, const std::string& expected) {
-    const char* type = element->Attribute("type");
+    const char* type = attributeValue(element, "type");
     if (!type) {
         setError("missing type in xEnum");
         return false;
@@ -103,7 +107,6 @@ bool Deserializer::checkXEnumType(const tinyxml2::XMLElement* element, const std
 
 void Deserializer::readFields(FieldSlots& slots, std::vector<XField>& extraFields) {
     StateGuard guard(*this);
-    const std::vector<FieldDescriptor>& descriptors = *slots.descriptors;
     std::vector<const tinyxml2::XMLElement*> unknown;
     const tinyxml2::XMLElement* xFields = nullptr;
 
@@ -111,7 +114,7 @@ void Deserializer::readFields(FieldSlots& slots, std::vector<XField>& extraField
          child = child->NextSiblingElement()) {
         if (!genericForm) {
             const char* name = child->Name();
-            if (std::strcmp(name, "xFields") == 0) {
+            if (name[0] == 'x' && std::strcmp(name, "xFields") == 0) {
                 if (xFields) {
                     setError("found multiple <xFields> in the same element");
                     return;
@@ -136,8 +139,8 @@ void Deserializer::readFields(FieldSlots& slots, std::vector<XField>& extraField
             }
             slot = FieldSlot{child, false};
         } else {
-            if (!checkXField(child)) return;
-            const char* name = child->Attribute("name");
+            const char* name = checkXField(child);
+            if (!name) return;
             const FieldDescriptor* d = slots.names->find(name);
             if (!d) {
                 markUnknownData();
@@ -160,8 +163,8 @@ void Deserializer::readFields(FieldSlots& slots, std::vector<XField>& extraField
     if (xFields) {
         for (const tinyxml2::XMLElement* child = xFields->FirstChildElement(); child;
              child = child->NextSiblingElement()) {
-            if (!checkXField(child)) return;
-            const char* name = child->Attribute("name");
+            const char* name = checkXField(child);
+            if (!name) return;
             const FieldDescriptor* d = slots.names->find(name);
             if (!d) {
                 markUnknownData();
@@ -185,9 +188,9 @@ void Deserializer::readFields(FieldSlots& slots, std::vector<XField>& extraField
         }
     }
 
-    for (const FieldDescriptor& d : descriptors) {
-        if (d.required && !slots[static_cast<size_t>(d.index)].element) {
-            setError(std::string("missing required field: ") + d.name);
+    for (const FieldDescriptor* d : slots.names->required()) {
+        if (!slots[static_cast<size_t>(d->index)].element) {
+            setError(std::string("missing required field: ") + d->name);
             return;
         }
     }
@@ -207,7 +210,7 @@ bool Deserializer::enterRecord(const std::string& expected) {
             setError(std::string("invalid xRecord element: ") + candidate);
             return false;
         }
-        candidate = currentElement->Attribute("type");
+        candidate = attributeValue(currentElement, "type");
         if (!candidate) {
             setError("missing xRecord type");
             return false;
@@ -235,7 +238,7 @@ const char* Deserializer::enumText(const std::string& typedName, const std::stri
     } else if (!checkXEnumType(currentElement, genericForm ? genericName : typedName)) {
         return nullptr;
     }
-    const char* text = currentElement->Attribute("value");
+    const char* text = attributeValue(currentElement, "value");
     if (!text) {
         setError("missing enum value");
         return nullptr;
@@ -256,12 +259,12 @@ const char* Deserializer::constructorName(const std::string& sumName, bool& isXC
         }
         return currentElement->Name();
     }
-    const char* type = currentElement->Attribute("type");
+    const char* type = attributeValue(currentElement, "type");
     if (!type) {
         setError("missing type in xConstructor");
         return nullptr;
     }
-    const char* name = currentElement->Attribute("name");
+    const char* name = attributeValue(currentElement, "name");
     if (!name) {
         setError("missing name in xConstructor");
         return nullptr;

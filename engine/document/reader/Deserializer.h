@@ -48,10 +48,13 @@ public:
     explicit FieldNameIndex(const std::vector<FieldDescriptor>& sorted);
     // Null when no field has exactly this name.
     const FieldDescriptor* find(const char* name) const;
+    // The required fields, in name order.
+    const std::vector<const FieldDescriptor*>& required() const { return required_; }
 
 private:
     static uint32_t hash(const char* name);
     std::vector<const FieldDescriptor*> buckets_;
+    std::vector<const FieldDescriptor*> required_;
     uint32_t mask_ = 0;
 };
 
@@ -67,8 +70,7 @@ class FieldSlots {
 public:
     static constexpr size_t kInline = 48;
 
-    FieldSlots(const std::vector<FieldDescriptor>& sorted, const FieldNameIndex& index, size_t count)
-        : descriptors(&sorted), names(&index) {
+    FieldSlots(const FieldNameIndex& index, size_t count) : names(&index) {
         if (count > kInline) {
             heap_.resize(count);
             slots_ = heap_.data();
@@ -81,7 +83,6 @@ public:
     FieldSlot& operator[](size_t i) { return slots_[i]; }
     const FieldSlot& operator[](size_t i) const { return slots_[i]; }
 
-    const std::vector<FieldDescriptor>* descriptors;  // sorted by name
     const FieldNameIndex* names;
 
 private:
@@ -138,8 +139,8 @@ public:
 
     // True when currentElement has exactly one child element; else fails.
     bool expectSingleChild();
-    // True when `element` is an <xField> with a name attribute; else fails.
-    bool checkXField(const tinyxml2::XMLElement* element);
+    // The name of `element` when it is an <xField> with a name attribute; else fails (null).
+    const char* checkXField(const tinyxml2::XMLElement* element);
     // True when the <xEnum> `element` carries the type `expected`; else fails.
     bool checkXEnumType(const tinyxml2::XMLElement* element, const std::string& expected);
 
@@ -240,7 +241,7 @@ void Deserializer::readRecord(T& record) {
 template <class T>
 void Deserializer::readRecordBody(T& record) {
     StateGuard guard(*this);
-    FieldSlots slots(T::sortedFields(), fieldNameIndex<T>(), T::fields().size());
+    FieldSlots slots(fieldNameIndex<T>(), T::fields().size());
     std::vector<XField> extraFields;
     readFields(slots, extraFields);
     if (failed()) return;

@@ -22,8 +22,7 @@ locale_t cLocale() {
 }
 
 const char* attributeText(const tinyxml2::XMLElement* element, const char* name) {
-    const tinyxml2::XMLAttribute* attribute = element->FindAttribute(name);
-    return attribute ? attribute->Value() : nullptr;
+    return attributeValue(element, name);
 }
 
 bool readDoubleAttribute(const tinyxml2::XMLElement* element, const char* name, double& out) {
@@ -49,6 +48,14 @@ bool readCoordinate(const char* text, double& out, const char** end) {
 }
 
 }  // namespace
+
+const char* attributeValue(const tinyxml2::XMLElement* element, const char* name) {
+    for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
+        const char* candidate = a->Name();
+        if (candidate[0] == name[0] && std::strcmp(candidate, name) == 0) return a->Value();
+    }
+    return nullptr;
+}
 
 bool readIntPrefix(const char* text, int32_t& out) {
     const char* p = text;

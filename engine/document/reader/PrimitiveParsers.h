@@ -16,6 +16,10 @@ class XMLElement;
 
 namespace lorimo::tinyldom2::xml {
 
+// The value of the attribute `name` of `element`, or null: what XMLElement::Attribute gives,
+// found with one byte compared before the rest of each name.
+const char* attributeValue(const tinyxml2::XMLElement* element, const char* name);
+
 ReadResult parseInt(const tinyxml2::XMLElement* element, Int& out);
 ReadResult parseBool(const tinyxml2::XMLElement* element, Bool& out);
 ReadResult parseDouble(const tinyxml2::XMLElement* element, Double& out);

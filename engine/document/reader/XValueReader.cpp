@@ -125,7 +125,7 @@ void XValueReader::readXValue(Slot& slot) {
 
 void XValueReader::readXField(XField& field) {
     ElementScope scope(*this);
-    const char* name = currentElement->Attribute("name");
+    const char* name = attributeValue(currentElement, "name");
     if (!name) {
         setError("missing xField name");
         return;
@@ -138,8 +138,8 @@ void XValueReader::readXField(XField& field) {
 
 void XValueReader::readXEnum(Slot& slot) {
     if (!expectNoChildren()) return;
-    const char* type = currentElement->Attribute("type");
-    const char* value = currentElement->Attribute("value");
+    const char* type = attributeValue(currentElement, "type");
+    const char* value = attributeValue(currentElement, "value");
     if (!type || !value) {
         setError("invalid xEnum");
         return;
@@ -162,7 +162,7 @@ void XValueReader::readXFields(Composite& composite) {
 }
 
 void XValueReader::readXRecord(Slot& slot) {
-    const char* type = currentElement->Attribute("type");
+    const char* type = attributeValue(currentElement, "type");
     if (!type) {
         setError("invalid xRecord");
         return;
@@ -174,8 +174,8 @@ void XValueReader::readXRecord(Slot& slot) {
 }
 
 void XValueReader::readXConstructor(Slot& slot) {
-    const char* name = currentElement->Attribute("name");
-    const char* type = currentElement->Attribute("type");
+    const char* name = attributeValue(currentElement, "name");
+    const char* type = attributeValue(currentElement, "type");
     if (!name || !type) {
         setError("invalid xConstructor");
         return;
