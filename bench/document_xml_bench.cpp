@@ -222,114 +222,94 @@ const Document& document(int which)
     return documents[which];
 }
 
-// Runs `work` once more outside the timing and reports the most heap it held at once (blocks
-// freed that it did not allocate only lower the count, so this never overstates).
+// Times `work` on the document the argument names, then runs it once more outside the timing
+// and reports the most heap it held at once (blocks freed that it did not allocate only lower
+// the count, so this never overstates).
 template <class Work>
-void reportPeak(benchmark::State& state, size_t textSize, Work work)
+void measure(benchmark::State& state, Work work)
 {
+    const Document& d = document(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        work(d);
     heapInUse = 0;
     heapPeak = 0;
     tracking = true;
-    work();
+    work(d);
     tracking = false;
     double peak = static_cast<double>(heapPeak);
     state.counters["peak_heap_MB"] = peak / (1024.0 * 1024.0);
-    state.counters["peak_per_text"] = peak / static_cast<double>(textSize);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(textSize));
+    state.counters["peak_per_text"] = peak / static_cast<double>(d.text.size());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(d.text.size()));
 }
 
 // --- Our writer and reader --------------------------------------------------------------
 
 void BM_Write(benchmark::State& state)
 {
-    const Document& d = document(static_cast<int>(state.range(0)));
-    auto work = [&] {
+    measure(state, [&](const Document& d) {
         std::string text;
-        xml::WriteResult result = xml::Serialize(d.model, text);
+        if (xml::Serialize(d.model, text).failed())
+            state.SkipWithError("write failed");
         benchmark::DoNotOptimize(text.data());
-        if (result.failed())
-            state.SkipWithError(result.message().c_str());
-    };
-    for (auto _ : state)
-        work();
-    reportPeak(state, d.text.size(), work);
+    });
 }
 
 void BM_Read(benchmark::State& state)
 {
-    const Document& d = document(static_cast<int>(state.range(0)));
-    auto work = [&] {
+    measure(state, [&](const Document& d) {
         Lorimo root;
-        ReadResult result = xml::Deserialize(d.text, root);
+        if (xml::Deserialize(d.text, root).failed())
+            state.SkipWithError("read failed");
         benchmark::DoNotOptimize(&root);
-        if (result.failed())
-            state.SkipWithError(result.message().c_str());
-    };
-    for (auto _ : state)
-        work();
-    reportPeak(state, d.text.size(), work);
+    });
 }
 
 void BM_ReadWrite(benchmark::State& state)
 {
-    const Document& d = document(static_cast<int>(state.range(0)));
-    auto work = [&] {
+    measure(state, [&](const Document& d) {
         Lorimo root;
         std::string text;
         if (xml::Deserialize(d.text, root).failed() || xml::Serialize(root, text).failed())
             state.SkipWithError("read or write failed");
         benchmark::DoNotOptimize(text.data());
-    };
-    for (auto _ : state)
-        work();
-    reportPeak(state, d.text.size(), work);
+    });
 }
 
 // --- Bare TinyXML2 over the same text ---------------------------------------------------
 
 void BM_TinyXml2Parse(benchmark::State& state)
 {
-    const Document& d = document(static_cast<int>(state.range(0)));
-    auto work = [&] {
+    measure(state, [&](const Document& d) {
         tinyxml2::XMLDocument parsed(false, tinyxml2::PRESERVE_WHITESPACE);
         if (parsed.Parse(d.text.c_str(), d.text.size()) != tinyxml2::XML_SUCCESS)
             state.SkipWithError("parse failed");
         benchmark::DoNotOptimize(parsed.RootElement());
-    };
-    for (auto _ : state)
-        work();
-    reportPeak(state, d.text.size(), work);
+    });
 }
 
 void BM_TinyXml2Print(benchmark::State& state)
 {
-    const Document& d = document(static_cast<int>(state.range(0)));
+    // The tree is parsed once, outside the timing and the peak.
+    const Document& source = document(static_cast<int>(state.range(0)));
     tinyxml2::XMLDocument parsed(false, tinyxml2::PRESERVE_WHITESPACE);
-    parsed.Parse(d.text.c_str(), d.text.size());
-    auto work = [&] {
+    parsed.Parse(source.text.c_str(), source.text.size());
+    measure(state, [&](const Document&) {
         tinyxml2::XMLPrinter printer(nullptr, false, 0);
         parsed.Print(&printer);
         benchmark::DoNotOptimize(printer.CStr());
-    };
-    for (auto _ : state)
-        work();
-    reportPeak(state, d.text.size(), work);
+    });
 }
 
 void BM_TinyXml2ParsePrint(benchmark::State& state)
 {
-    const Document& d = document(static_cast<int>(state.range(0)));
-    auto work = [&] {
+    measure(state, [&](const Document& d) {
         tinyxml2::XMLDocument parsed(false, tinyxml2::PRESERVE_WHITESPACE);
         if (parsed.Parse(d.text.c_str(), d.text.size()) != tinyxml2::XML_SUCCESS)
             state.SkipWithError("parse failed");
         tinyxml2::XMLPrinter printer(nullptr, false, 0);
         parsed.Print(&printer);
         benchmark::DoNotOptimize(printer.CStr());
-    };
-    for (auto _ : state)
-        work();
-    reportPeak(state, d.text.size(), work);
+    });
 }
 
 // Argument 0: the large synthetic document; 1: the realistic 40-slide presentation. Each pair

@@ -14,16 +14,6 @@ void openValueElement(XmlOut& out, bool generic)
     out.open(generic ? genericPrimitiveTagName<P>() : primitiveTagName<P>());
 }
 
-void appendDoubleAttributeText(std::string& out, double value)
-{
-    if (std::isnan(value))
-        out += "NaN";
-    else if (std::isinf(value))
-        out += value > 0 ? "Infinity" : "-Infinity";
-    else
-        appendDouble(out, value);
-}
-
 }  // namespace
 
 std::string formatDoubleAttribute(double value)

@@ -83,12 +83,7 @@ void XmlOut::doubleAttribute(std::string_view name, double value)
     out_ += ' ';
     out_ += name;
     out_ += "=\"";
-    if (std::isnan(value))
-        out_ += "NaN";
-    else if (std::isinf(value))
-        out_ += value > 0 ? "Infinity" : "-Infinity";
-    else
-        appendDouble(out_, value);
+    appendDoubleAttributeText(out_, value);
     out_ += '"';
 }
 
@@ -134,6 +129,16 @@ void appendDouble(std::string& out, double value)
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 17);
     (void)ec;  // the longest, "-2.2250738585072014e-308", fits
     out.append(buffer, static_cast<size_t>(end - buffer));
+}
+
+void appendDoubleAttributeText(std::string& out, double value)
+{
+    if (std::isnan(value))
+        out += "NaN";
+    else if (std::isinf(value))
+        out += value > 0 ? "Infinity" : "-Infinity";
+    else
+        appendDouble(out, value);
 }
 
 void appendEscaped(std::string& out, const char* text, bool attributeMode)

@@ -87,5 +87,7 @@ private:
 void appendEscaped(std::string& out, const char* text, bool attributeMode);
 // Appends the "%.17g" text of a double ("nan" for every NaN, "inf", "-inf").
 void appendDouble(std::string& out, double value);
+// Appends a floating-point attribute's text: "NaN", "Infinity", "-Infinity", else "%.17g".
+void appendDoubleAttributeText(std::string& out, double value);
 
 }  // namespace lorimo::tinyldom2::xml
