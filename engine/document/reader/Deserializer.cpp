@@ -16,7 +16,7 @@ bool named(const tinyxml2::XMLElement* element, const char* name) {
     return actual[0] == name[0] && std::strcmp(actual, name) == 0;
 }
 
-// A kept name is written back as an attribute, and the writer can only write characters that XML
+// A kept name (or unknown enumeration text) is written back as an attribute, and the writer can only write characters that XML
 // allows: a name holding others (malformed UTF-8, control characters given as references) would
 // come back as another name, possibly a known one.
 bool writableName(const char* name) {
@@ -288,6 +288,12 @@ bool Deserializer::acceptUnknownConstructor(const char* name, bool isXConstructo
         return false;
     }
     return true;
+}
+
+bool Deserializer::acceptUnknownEnumText(const char* text) {
+    if (writableName(text)) return true;
+    setError(std::string("invalid characters in enum value: ") + text);
+    return false;
 }
 
 int Deserializer::enterMaybe() {

@@ -223,6 +223,7 @@ private:
     const char* enumText(const std::string& typedName, const std::string& genericName, bool& isXEnum);
     const char* constructorName(const std::string& sumName, bool& isXConstructor);
     bool acceptUnknownConstructor(const char* name, bool isXConstructor);
+    bool acceptUnknownEnumText(const char* text);
     int enterMaybe();  // -1 failed, 0 nothing, 1 currentElement is the value
     bool enterArray();
     bool checkPrimitiveTag(const char* typedTag, const char* genericTag);
@@ -263,7 +264,10 @@ void Deserializer::readEnum(E& value) {
         setError(std::string("xEnum is required to hold this value: ") + text);
         return;
     }
-    if (level == 2) markUnknownData();
+    if (level == 2) {
+        markUnknownData();
+        acceptUnknownEnumText(text);
+    }
 }
 
 template <class S>

@@ -210,6 +210,11 @@ void writeEnum(Serializer& s, const E& value)
         s.fail(std::string("invalid value of enumeration ") + E::typeName());
         return;
     }
+    if (value.extensionLevel() == 2 && keptNameIsKnown(value.rawText, E::sortedEntries())) {
+        s.fail(std::string("unknown value ") + value.rawText + " of enumeration " + E::typeName() +
+               " has the text of a known value");
+        return;
+    }
     const std::string& typeText = s.isGeneric() ? genericTypeName<E>() : elementName<E>();
     s.enterExtensionLevel(value.extensionLevel());
     if (s.isGeneric()) {

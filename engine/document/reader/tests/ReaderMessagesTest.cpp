@@ -178,6 +178,9 @@ std::vector<Case> cases() {
          startToken("<xJust><xRecord type=\"pathStartPointToken\">" + xField("token&#x2;", "<xInt value=\"1\"/>") +
                     "</xRecord></xJust>"),
          "invalid characters in field name: token\x02", true},
+        {"UnknownEnumTextNotXmlText",
+         doc(field("aspectRatio", "<xEnum type=\"aspectRatio\" value=\"\xA9\xA9" "16:9\"/>")),
+         "invalid characters in enum value: \xA9\xA9" "16:9", true},
         {"SumGenericFormNeedsXConstructor", doc(xFields(xField("branding", "<noBrandKit/>"))),
          "xConstructor is required"},
         {"SumContentsAreGeneric",

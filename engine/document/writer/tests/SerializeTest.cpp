@@ -225,6 +225,14 @@ TEST(Serialize, KeptNamesThatWouldReadBackAsKnownOnesAreRefused)
         {"unknown constructor of a sum met in the generic form",
          [](Lorimo& root) { root.setBranding(std::make_unique<UnknownBranding>("noBrandKit")); },
          "unknown constructor noBrandKit of branding has the name of a known constructor"},
+        {"unknown enumeration text that reads back as a known value",
+         [](Lorimo& root) {
+             AspectRatio ratio;
+             ratio.index = static_cast<int32_t>(AspectRatio::entries().size());
+             ratio.rawText = "16:9\x01";
+             root.setAspectRatio(ratio);
+         },
+         "unknown value 16:9\x01 of enumeration AspectRatio has the text of a known value"},
         {"unknown constructor whose name only resembles a known one",
          [](Lorimo& root) {
              auto unknown = std::make_unique<UnknownZObject>("zImage2");
