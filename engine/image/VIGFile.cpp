@@ -6,6 +6,7 @@
 #include "foundation/FileSystem.h"
 #include "foundation/Log.h"
 #include "foundation/Stream.h"
+#include "foundation/StreamValues.h"
 #include "foundation/Zlib.h"
 
 namespace lorimo::image {
@@ -444,6 +445,24 @@ VIGImageLoadJobOutput VIGFile::ReadImageResult(Stream& stream) {
     bool valid = false;
     if (stream.ReadBool(valid) != 1 || !valid) return FailedImage();
     return ReadImageRecord(stream);
+}
+
+bool VIGFile::WriteInfoInput(Stream& stream, const VIGInfoLoadJobInput& input) {
+    return WritePath(stream, input.path) > 0 && stream.WriteBool(input.headerOnly) == 1;
+}
+
+bool VIGFile::ReadInfoInput(Stream& stream, VIGInfoLoadJobInput& input) {
+    input.path = ReadPath(stream);
+    return stream.ReadBool(input.headerOnly) == 1;
+}
+
+bool VIGFile::WriteImageInput(Stream& stream, const VIGImageLoadJobInput& input) {
+    return WritePath(stream, input.path) > 0 && stream.WriteInt32LE(input.imageIndex) == 4;
+}
+
+bool VIGFile::ReadImageInput(Stream& stream, VIGImageLoadJobInput& input) {
+    input.path = ReadPath(stream);
+    return stream.ReadInt32LE(input.imageIndex) == 4;
 }
 
 }  // namespace lorimo::image

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/Path.h"
+
 namespace lorimo {
 class File;
 class Stream;
@@ -71,6 +73,17 @@ struct VIGImageLoadJobOutput {
     bool success = false;
 };
 
+// What the two background jobs of a VIG image get: the level file and the header-only flag, or the
+// level file and the index of one image.
+struct VIGInfoLoadJobInput {
+    Path path;
+    bool headerOnly = false;
+};
+struct VIGImageLoadJobInput {
+    Path path;
+    int32_t imageIndex = 0;
+};
+
 struct VIGReadStats {
     bool compressed = false;
     int32_t storedSize = 0;
@@ -113,6 +126,11 @@ public:
     // An image job result: the validity flag byte, then the record written uncompressed.
     static bool WriteImageResult(Stream& stream, const VIGImageLoadJobOutput& image);
     static VIGImageLoadJobOutput ReadImageResult(Stream& stream);
+    // Job inputs: the Path as streams write it, then the flag byte or the int32 index.
+    static bool WriteInfoInput(Stream& stream, const VIGInfoLoadJobInput& input);
+    static bool ReadInfoInput(Stream& stream, VIGInfoLoadJobInput& input);
+    static bool WriteImageInput(Stream& stream, const VIGImageLoadJobInput& input);
+    static bool ReadImageInput(Stream& stream, VIGImageLoadJobInput& input);
 };
 
 }  // namespace lorimo::image

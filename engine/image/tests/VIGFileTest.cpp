@@ -11,6 +11,7 @@
 #include "engine/image/VIGFile.h"
 #include "engine/image/testing/VIGWriter.h"
 #include "foundation/FileSystem.h"
+#include "foundation/Path.h"
 #include "foundation/Stream.h"
 #include "foundation/Zlib.h"
 #include "foundation/testing/LogCapture.h"
@@ -323,6 +324,23 @@ TEST(VIGFile, JobResultsSurviveTheirStreamForm) {
     EXPECT_FALSE(VIGFile::ReadInfo(in).success);
     EXPECT_FALSE(VIGFile::ReadImageResult(in).success);
     EXPECT_EQ(in.Tell(), static_cast<int64_t>(bytes.size()));
+
+    // Job inputs: the path, then the flag or the index; a cut input is refused.
+    std::vector<uint8_t> inputs;
+    VectorStreamWrapper inputOut(inputs);
+    const Path path(PathLocation::CACHE, "media/level 2.vig");
+    ASSERT_TRUE(VIGFile::WriteInfoInput(inputOut, VIGInfoLoadJobInput{path, true}));
+    ASSERT_TRUE(VIGFile::WriteImageInput(inputOut, VIGImageLoadJobInput{path, 17}));
+    VectorStreamWrapper inputIn(inputs);
+    VIGInfoLoadJobInput infoInput;
+    ASSERT_TRUE(VIGFile::ReadInfoInput(inputIn, infoInput));
+    EXPECT_EQ(infoInput.path, path);
+    EXPECT_TRUE(infoInput.headerOnly);
+    VIGImageLoadJobInput imageInput;
+    ASSERT_TRUE(VIGFile::ReadImageInput(inputIn, imageInput));
+    EXPECT_EQ(imageInput.path, path);
+    EXPECT_EQ(imageInput.imageIndex, 17);
+    EXPECT_FALSE(VIGFile::ReadImageInput(inputIn, imageInput));
 
     // The compressed palette block form reads back in version 2.
     std::vector<uint8_t> block;
