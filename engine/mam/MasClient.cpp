@@ -136,6 +136,12 @@ void MasClient::RequestAssetInfo(const std::vector<std::string>& ids, AssetInfoC
 void MasClient::OnAnswer(uint32_t requestId, int32_t code, const Json::Value& json, bool parsed,
                          const std::vector<std::string>& ids, AssetInfoCallback& callback) {
     pending_.erase(requestId);
+    std::vector<AssetInfoRequestResult> results = BuildResults(code, json, parsed, ids);
+    callback(results);
+}
+
+std::vector<AssetInfoRequestResult> MasClient::BuildResults(int32_t code, const Json::Value& json, bool parsed,
+                                                            const std::vector<std::string>& ids) {
     std::vector<AssetInfoRequestResult> results;
     auto failAll = [&] {
         results.clear();
@@ -181,7 +187,7 @@ void MasClient::OnAnswer(uint32_t requestId, int32_t code, const Json::Value& js
             for (size_t position : unanswered)
                 results[position] = AssetInfoRequestResult(maid, errorAssetNotFound, nullptr, 0.0f);
     }
-    callback(results);
+    return results;
 }
 
 bool MasClient::ValidateVIGItemJson(const Json::Value& item) {

@@ -45,6 +45,9 @@ public:
     void Shutdown() override;
     void RequestAssetInfo(const std::vector<std::string>& ids, AssetInfoCallback callback) override;
 
+    // One result per id, in order, from the answer (HTTP code, parsed body) to a request for the ids.
+    static std::vector<AssetInfoRequestResult> BuildResults(int32_t code, const Json::Value& json, bool parsed,
+                                                            const std::vector<std::string>& ids);
     // Whether an item has every member its state needs, each of a type that can be read.
     static bool ValidateVIGItemJson(const Json::Value& item);
     // The result for a validated item.
