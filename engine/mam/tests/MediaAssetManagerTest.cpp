@@ -107,6 +107,20 @@ TEST_F(MediaAssetManagerTest, RegistryAndServiceAnswersMergeInRequestOrder) {
     EXPECT_EQ(server.Bodies().size(), requests);
 }
 
+TEST_F(MediaAssetManagerTest, IdsThatWouldLeaveTheCacheGetNoLocalFile) {
+    server.Answer(Page(ReadyItem("../up")));
+    std::vector<AssetInfoRequestResult> results = Query({"../up"});
+    ASSERT_EQ(results.size(), 1u);
+    ASSERT_NE(results[0].assetInfo, nullptr);
+    EXPECT_EQ(static_cast<const VIGAssetInfo&>(*results[0].assetInfo).fileInfoList.at(0).localPath,
+              Path(PathLocation::DEFAULT));
+    // Its row is never answered from the registry: the id counts as missing there.
+    EXPECT_TRUE(manager->GetAssetInfo("../up").empty());
+    const size_t requests = server.Bodies().size();
+    Query({"../up"});
+    EXPECT_EQ(server.Bodies().size(), requests + 1);
+}
+
 TEST_F(MediaAssetManagerTest, DeferredQueriesAreSentTogetherAndGetTheirOwnCopies) {
     server.Answer(Page(ReadyItem("x") + "," + ReadyItem("y")));
     std::vector<AssetInfoRequestResult> first, second, late;
