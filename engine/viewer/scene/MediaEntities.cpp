@@ -11,8 +11,6 @@ namespace tl = tinyldom2;
 
 namespace {
 
-Color StyleColorFilter(tl::StyleRef style) { return ConvertColorFilter(tl::resolveStyleColorFilter(style).get()); }
-
 const FontTable& FontsOf(const Scene* scene) {
     static const FontTable kNoFonts;
     return scene ? scene->GetFontTable() : kNoFonts;
@@ -152,7 +150,7 @@ HasTextComponent::HasTextComponent(tl::StyleRef style, const FontTable& fonts, c
 }
 
 ZImage::ZImage(Scene* scene, const tl::ZImage& object, tl::StyleRef style)
-    : ZObject(scene, object, style, StyleColorFilter(style), kZImage),
+    : ZObject(scene, object, style, ColorFilterOfStyle(style), kZImage),
       MediaAssetComponent(object),
       PossiblyPlaceholderComponent(object),
       ImageComponent(object),
@@ -164,7 +162,7 @@ ZImage::ZImage(Scene* scene, const tl::ZImage& object, tl::StyleRef style)
 
 ZSwfGraphics::ZSwfGraphics(Scene* scene, const tl::ZSwfGraphics& object, tl::StyleRef style,
                            const ConversionFlags& flags)
-    : ZObject(scene, object, style, StyleColorFilter(style), kZSwfGraphics),
+    : ZObject(scene, object, style, ColorFilterOfStyle(style), kZSwfGraphics),
       MediaAssetComponent(object),
       PossiblyPlaceholderComponent(object),
       SwfGraphicsComponent(object),
@@ -175,7 +173,7 @@ ZSwfGraphics::ZSwfGraphics(Scene* scene, const tl::ZSwfGraphics& object, tl::Sty
       swfFlag3_(flags.flags[3]) {}
 
 ZPdf::ZPdf(Scene* scene, const tl::ZPdf& object, tl::StyleRef style)
-    : ZObject(scene, object, style, StyleColorFilter(style), kZPdf),
+    : ZObject(scene, object, style, ColorFilterOfStyle(style), kZPdf),
       MediaAssetComponent(object),
       PdfComponent(object),
       PossiblyPlaceholderComponent(object),
@@ -185,7 +183,7 @@ ZPdf::ZPdf(Scene* scene, const tl::ZPdf& object, tl::StyleRef style)
 
 template <class DocumentPdf>
 ZPdfPage::ZPdfPage(Scene* scene, const DocumentPdf& object, tl::StyleRef style, int32_t type)
-    : ZObject(scene, object, style, StyleColorFilter(style), type),
+    : ZObject(scene, object, style, ColorFilterOfStyle(style), type),
       MediaAssetComponent(object),
       PdfComponent(object),
       HasHyperlinkComponent(object),
@@ -198,7 +196,7 @@ ZChartPdf::ZChartPdf(Scene* scene, const tl::ZChartPdf& object, tl::StyleRef sty
 ZSlide::ZSlide(Scene* scene, const tl::ZSlide& object, tl::StyleRef style) : ZPdfPage(scene, object, style, kZSlide) {}
 
 ZAnimatedImage::ZAnimatedImage(Scene* scene, const tl::ZAnimatedImage& object, tl::StyleRef style)
-    : ZObject(scene, object, style, StyleColorFilter(style), kZAnimatedImage),
+    : ZObject(scene, object, style, ColorFilterOfStyle(style), kZAnimatedImage),
       HasMediaAssetIdComponent(object),
       HasHyperlinkComponent(object),
       LockableComponent(object) {}
@@ -230,14 +228,14 @@ ZVideoEmbedded::ZVideoEmbedded(Scene* scene, const tl::ZVideo& object, tl::Style
     : ZVideo(scene, object, style, kZVideoEmbedded) {}
 
 ZText::ZText(Scene* scene, const tl::ZText& object, tl::StyleRef style, const ConversionFlags& flags)
-    : ZObject(scene, object, style, StyleColorFilter(style), kZText),
+    : ZObject(scene, object, style, ColorFilterOfStyle(style), kZText),
       HasTextComponent(style, FontsOf(scene), flags, object.text()),
       PossiblyPlaceholderComponent(object),
       LockableComponent(object),
       HasShadowComponent(style) {}
 
 ZRichText::ZRichText(Scene* scene, const tl::ZRichText& object, tl::StyleRef style, const ConversionFlags& flags)
-    : ZObject(scene, object, style, StyleColorFilter(style), kZRichText),
+    : ZObject(scene, object, style, ColorFilterOfStyle(style), kZRichText),
       HasTextComponent(style, FontsOf(scene), flags, object.text(), object.id()),
       PossiblyPlaceholderComponent(object),
       LockableComponent(object),

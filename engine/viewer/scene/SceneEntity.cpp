@@ -42,6 +42,8 @@ int32_t FillKindOf(const tl::FillType& type) {
 
 }  // namespace
 
+Color ColorFilterOfStyle(tl::StyleRef style) { return ConvertColorFilter(tl::resolveStyleColorFilter(style).get()); }
+
 int32_t ViewerKindOfDocumentKind(int32_t documentKind) {
     if (documentKind < 0 || documentKind >= 26) return kZUnknown;
     return kViewerKindByDocumentKind[documentKind];

@@ -68,6 +68,9 @@ enum ZObjectType : int32_t {
 // unknown constructor.
 int32_t ViewerKindOfDocumentKind(int32_t documentKind);
 
+// The tint of a style's colour filter (all zeros for anything but a solid colour blend).
+Color ColorFilterOfStyle(tinyldom2::StyleRef style);
+
 // Components without media or text.
 struct HasPaddingComponent {
     double padding = 0;

@@ -9,8 +9,6 @@ namespace tl = tinyldom2;
 
 namespace {
 
-Color StyleColorFilter(tl::StyleRef style) { return ConvertColorFilter(tl::resolveStyleColorFilter(style).get()); }
-
 // Model ShapeType entries in table order: custom, oval, rectangle, triangle.
 int32_t ShapeKindOf(const tl::ShapeType& type) {
     if (type.extensionLevel() == 2) return ZShape::kUnknown;
@@ -118,7 +116,7 @@ ZZoomArea::ZZoomArea(Scene* scene, const tl::ZZoomArea& object, tl::StyleRef sty
     : ZObject(scene, object, style, Color(), kZZoomArea), RectangularComponent(object) {}
 
 ZLine::ZLine(Scene* scene, const tl::ZLine& object, tl::StyleRef style)
-    : ZObject(scene, object, style, StyleColorFilter(style), kZLine),
+    : ZObject(scene, object, style, ColorFilterOfStyle(style), kZLine),
       CurvedLineWithThicknessComponent(style, object),
       HasFillComponent(style),
       ConnectorComponent(object),
@@ -150,7 +148,7 @@ ZTriangle::ZTriangle(Scene* scene, const tl::ZTriangle& object, tl::StyleRef sty
       RectangularComponent(object) {}
 
 ZArrow::ZArrow(Scene* scene, const tl::ZArrow& object, tl::StyleRef style)
-    : ZObject(scene, object, style, StyleColorFilter(style), kZArrow),
+    : ZObject(scene, object, style, ColorFilterOfStyle(style), kZArrow),
       CurvedLineWithThicknessComponent(style, object),
       HasBorderComponent(style),
       HasFillComponent(style),
@@ -171,7 +169,7 @@ ZPencil::ZPencil(Scene* scene, const tl::ZPencil& object, tl::StyleRef style)
       HasThicknessComponent(style) {}
 
 ZShape::ZShape(Scene* scene, const tl::ZShape& object, tl::StyleRef style)
-    : ZObject(scene, object, style, StyleColorFilter(style), kZShape),
+    : ZObject(scene, object, style, ColorFilterOfStyle(style), kZShape),
       HasBorderComponent(style),
       HasFillComponent(style),
       RectangularComponent(object),
