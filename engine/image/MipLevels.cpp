@@ -267,29 +267,34 @@ void MipRowChain::DropRowsBefore(int32_t window, int32_t a) {
 
 // ---- MipmapLoader ----
 
-bool MipmapLoader::OnImageInfo(const ImageFileInfo& info) {
+namespace {
+
+// Sets the chain up for a decoding: the source window, then one window per level, each kept
+// as `keep` gives. False (logged for an interlaced source, which cannot be streamed) otherwise.
+bool SetupChain(const ImageFileInfo& info, const std::vector<TileGrid>& levels,
+                const std::function<int32_t(size_t)>& keep, const char* who, MipRowChain& chain) {
     if (info.interlaced) {
-        LogFormat(LOG_ERROR, "Interlaced image encountered in progressive MipmapLoader");
-        failed = true;
+        LogFormat(LOG_ERROR, "Interlaced image encountered in progressive %s", who);
         return false;
     }
-    pixelFormat_ = info.pixelFormat;
+    if (levels.empty()) return false;
     std::vector<std::pair<int32_t, int32_t>> sizes{{info.width, info.height}};
     std::vector<int32_t> keeps{0};
-    for (const TileGrid& level : levels) {
-        sizes.emplace_back(level.imageWidth, level.imageHeight);
-        keeps.push_back(0);
+    for (size_t i = 0; i < levels.size(); ++i) {
+        sizes.emplace_back(levels[i].imageWidth, levels[i].imageHeight);
+        keeps.push_back(keep(i));
     }
-    if (levels.empty()) {
-        failed = true;
-        return false;
-    }
-    keeps.back() = levels.back().imageHeight;
-    if (!chain_.Setup(sizes, keeps, info.pixelFormat)) {
-        failed = true;
-        return false;
-    }
-    return true;
+    return chain.Setup(sizes, keeps, info.pixelFormat);
+}
+
+}  // namespace
+
+bool MipmapLoader::OnImageInfo(const ImageFileInfo& info) {
+    pixelFormat_ = info.pixelFormat;
+    // Only the last level is handed out, so only its rows are all kept.
+    const auto keep = [this](size_t i) { return i + 1 == levels.size() ? levels[i].imageHeight : 0; };
+    if (!SetupChain(info, levels, keep, "MipmapLoader", chain_)) failed = true;
+    return !failed;
 }
 
 bool MipmapLoader::OnRow(const uint8_t* rgba) {
@@ -429,23 +434,11 @@ bool MipmapWriter::WriteProgressive() {
 }
 
 bool MipmapWriter::OnImageInfo(const ImageFileInfo& info) {
-    if (info.interlaced) {
-        LogFormat(LOG_ERROR, "Interlaced image encountered in progressive MipmapWriter");
-        failed_ = true;
-        return false;
-    }
     pixelFormat_ = info.pixelFormat;
-    std::vector<std::pair<int32_t, int32_t>> sizes{{info.width, info.height}};
-    std::vector<int32_t> keeps{0};
-    for (const TileGrid& level : levels_) {
-        sizes.emplace_back(level.imageWidth, level.imageHeight);
-        keeps.push_back(level.tileSize);
-    }
-    if (!chain_.Setup(sizes, keeps, info.pixelFormat)) {
-        failed_ = true;
-        return false;
-    }
-    return true;
+    // A level keeps a tile's height of rows, so a whole row of tiles can be written at once.
+    const auto keep = [this](size_t i) { return levels_[i].tileSize; };
+    if (!SetupChain(info, levels_, keep, "MipmapWriter", chain_)) failed_ = true;
+    return !failed_;
 }
 
 // After a failure the rest of the rows are taken and ignored rather than refused: the PNG
