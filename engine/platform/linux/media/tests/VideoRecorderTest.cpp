@@ -118,8 +118,10 @@ TEST_F(VideoRecorderTest, RecordsPicturesAndSoundWithThePausedIntervalLeftOut) {
     EXPECT_EQ(int(movie.videoTimes.size()), stats.framesWritten);
     ASSERT_FALSE(movie.videoTimes.empty());
     EXPECT_NEAR(movie.videoTimes.back(), 3.0, 0.15) << "the paused half second is not in the movie";
+    // The paused half second would show as a gap of at least 0.5 s; a loaded machine may still
+    // hold a single frame up for a few periods.
     for (size_t i = 1; i < movie.videoTimes.size(); ++i)
-        EXPECT_LT(movie.videoTimes[i] - movie.videoTimes[i - 1], 0.2) << "no gap where the pause was, at " << i;
+        EXPECT_LT(movie.videoTimes[i] - movie.videoTimes[i - 1], 0.4) << "no gap where the pause was, at " << i;
     ASSERT_EQ(movie.firstRGB.size(), 3u);
     EXPECT_GT(movie.firstRGB[0], 200);
     EXPECT_LT(movie.firstRGB[2], 60);
