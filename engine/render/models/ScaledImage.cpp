@@ -5,7 +5,7 @@
 
 #include "engine/image/ImageLoader.h"
 #include "engine/image/ImageWriter.h"
-#include "engine/image/Resampler.h"
+#include "engine/image/MipLevels.h"
 #include "engine/render/RenderServices.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/runtime/FileJobs.h"
@@ -80,10 +80,11 @@ ResizeImageResult ResizeImageJob::Execute(ResizeImageJob input, const std::atomi
     image::ImageFileFormat format;
     if (!CopyPath(input.targetFolder, input.name, target) || !WritableFormat(target.GetExtension(), format)) return {};
     if (cancel) return {};
-    image::ImageDataPtr data = image::LoadImageFile(input.source, image::ImageAllocPadding::None);
-    if (!data || cancel) return {};
     const TSize<int> size = ScaledImageSize(info.width, info.height, m);
-    image::ImageDataPtr reduced = image::ResizeImage(*data, size.width, size.height);
+    // Decoded and reduced as mip levels are: an exact half is a 2 × 2 reduction, anything else
+    // is resampled.
+    CoroutineContext<image::ImageDataPtr> resize = image::LoadAndResizeImage(input.source, size.width, size.height);
+    image::ImageDataPtr reduced = WaitForCoroutine(resize);
     if (!reduced || cancel) return {};
     // Written with straight alpha like any picture file: the render image premultiplies on load.
     if (!image::WriteImage(*reduced, target, format, 0)) return {};

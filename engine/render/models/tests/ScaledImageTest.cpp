@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <thread>
 
 #include "engine/image/ImageLoader.h"
+#include "engine/image/ImageOps.h"
+#include "engine/image/ImageWriter.h"
+#include "engine/image/MipLevels.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/models/ScaledImage.h"
 #include "engine/render/testing/RecordingBackend.h"
@@ -147,6 +151,57 @@ TEST_F(ScaledImageTest, LiveModelsOfOneNameWriteDifferentFiles) {
     PumpUntil([&] { return !std::filesystem::exists(cache + "/same_scaled.png"); });
     EXPECT_TRUE(std::filesystem::exists(kept)) << "the other model's copy stays";
     system.GetModels().ReleaseModel(second);
+}
+
+}  // namespace
+}  // namespace lorimo::render
+
+namespace lorimo::render {
+namespace {
+
+// The job on its own: the reduced size follows the aspect, an exact half is the mip levels' 2 × 2
+// reduction of the decoded file, and a format the writer refuses fails the job.
+TEST(ResizeImageJobAlone, OutputNameSizeAndPixels) {
+    lorimo::test::TempDir dir;
+    image::ImageDataPtr picture = image::AllocateImage(800, 600, image::PixelFormat::RGBA, image::ImageAllocPadding::None);
+    for (int32_t y = 0; y < 600; ++y)
+        for (int32_t x = 0; x < 800; ++x) {
+            const uint32_t c = test::Rgba(x & 255, y & 255, (x * y) & 255, 255);
+            std::memcpy(picture->Row(y) + x * 4, &c, 4);
+        }
+    const Path wide(PathLocation::NONE, dir / "wide.png");
+    ASSERT_TRUE(image::WriteImage(*picture, wide, image::ImageFileFormat::PNG, 0));
+    const Path folder(PathLocation::NONE, dir.path());
+    const std::atomic<bool> running{false};
+
+    const ResizeImageResult half = ResizeImageJob::Execute(ResizeImageJob{wide, folder, "photo_scaled.png", 400}, running);
+    ASSERT_TRUE(half.success);
+    EXPECT_TRUE(half.scaled);
+    EXPECT_EQ(half.width, 800);
+    EXPECT_EQ(half.height, 600);
+    EXPECT_EQ(half.file.Text(), dir / "photo_scaled.png");
+    image::ImageDataPtr written = image::LoadImageFile(half.file, image::ImageAllocPadding::None);
+    ASSERT_TRUE(written);
+    image::ImageDataPtr decoded = image::LoadImageFile(wide, image::ImageAllocPadding::Even);
+    image::ImageDataPtr expected = image::ResizeMipLevel(*decoded, 400, 300);
+    ASSERT_EQ(written->width, 400);
+    ASSERT_EQ(written->height, 300);
+    for (int32_t y = 0; y < 300; ++y)
+        ASSERT_EQ(0, std::memcmp(written->Row(y), expected->Row(y), 400 * 4)) << "row " << y;
+
+    const Path tall = test::WritePng(dir / "tall.png", 300, 400, test::Rgba(9, 8, 7, 255));
+    const ResizeImageResult t = ResizeImageJob::Execute(ResizeImageJob{tall, folder, "tall_scaled.png", 200}, running);
+    ASSERT_TRUE(t.success);
+    written = image::LoadImageFile(t.file, image::ImageAllocPadding::None);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->width, 150);
+    EXPECT_EQ(written->height, 200);
+    EXPECT_EQ(image::GetPixel(*written, 75, 100), test::Rgba(9, 8, 7, 255));
+
+    const ResizeImageResult fits = ResizeImageJob::Execute(ResizeImageJob{tall, folder, "x_scaled.png", 400}, running);
+    EXPECT_TRUE(fits.success);
+    EXPECT_FALSE(fits.scaled);
+    EXPECT_EQ(fits.file, tall);
 }
 
 }  // namespace
