@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "engine/document/writer/testing/ModelFiller.h"
 #include "engine/viewer/scene/Scene.h"
 #include "engine/viewer/scene/SceneBackground.h"
@@ -46,6 +49,17 @@ TEST(SceneBackgroundTest, LayersSortedByDepthUnknownDropped) {
     EXPECT_EQ(scene->layers[1]->GetKind(), BackgroundLayer::kImage);
     EXPECT_EQ(scene->layers[1]->GetLocalBounds(), Box2f(-5, -2, 5, 2));
     EXPECT_EQ(scene->layers[1]->GetTint(), Color());
+
+    // A NaN depth cannot be ordered: that layer goes last instead of upsetting the sort.
+    tl::Background unordered;
+    for (double depth : {std::numeric_limits<double>::quiet_NaN(), 3.0, 1.0, std::numeric_limits<double>::quiet_NaN(), 2.0})
+        unordered.mutableLayers().push_back(ImageLayer(depth));
+    const auto sorted = CreateBackground(unordered, styles, {});
+    ASSERT_EQ(sorted->layers.size(), 5u);
+    EXPECT_EQ(sorted->layers[0]->GetDepth(), 1.0);
+    EXPECT_EQ(sorted->layers[1]->GetDepth(), 2.0);
+    EXPECT_EQ(sorted->layers[2]->GetDepth(), 3.0);
+    EXPECT_TRUE(std::isnan(sorted->layers[3]->GetDepth()) && std::isnan(sorted->layers[4]->GetDepth()));
 
     for (const auto& [type, mode] : std::vector<std::pair<const char*, int32_t>>{
              {"all-layers-full-alpha", 3}, {"opaque", 1}, {"stacked", 0}}) {
