@@ -112,7 +112,7 @@ CoroutineContext<ImageDataPtr> GenerateMipLevel(Path path, int32_t level, std::v
     co_return std::move(image);
 }
 
-void BuildMipChain(const ImageData& source, std::vector<ImageDataPtr>& levels, int32_t count) {
+void BuildMipChain(const ImageData& source, const std::vector<ImageData*>& levels, int32_t count) {
     count = std::min(count, static_cast<int32_t>(levels.size()));
     if (count <= 0 || !levels[0]) return;
     PremultiplyAlpha(source, *levels[0]);

@@ -45,7 +45,7 @@ ImageDataPtr ResizeMipLevel(ImageData& image, int32_t width, int32_t height);
 CoroutineContext<ImageDataPtr> GenerateMipLevel(Path path, int32_t level, std::vector<TileGrid> levels);
 // Premultiplies the source into levels[0], then halves level by level into the preallocated
 // images; the edges of every level are extended into its padding.
-void BuildMipChain(const ImageData& source, std::vector<ImageDataPtr>& levels, int32_t count);
+void BuildMipChain(const ImageData& source, const std::vector<ImageData*>& levels, int32_t count);
 
 // Row windows of a level chain fed one source row at a time: window 0 holds source rows, each
 // further window the rows of one level made from the window before, in runs of at most 64. A

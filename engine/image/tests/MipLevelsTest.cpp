@@ -100,7 +100,7 @@ TEST(MipLevelImages, BuildMipChainPremultipliesAndExtendsEdges) {
     levels.push_back(AllocateImage(5, 3, PixelFormat::RGBA, ImageAllocPadding::Even));
     levels.push_back(AllocateImage(3, 2, PixelFormat::RGBA, ImageAllocPadding::Even));
     levels.push_back(AllocateImage(2, 1, PixelFormat::RGBA, ImageAllocPadding::Even));
-    BuildMipChain(*source, levels, 3);
+    BuildMipChain(*source, {levels[0].get(), levels[1].get(), levels[2].get()}, 3);
 
     ImageDataPtr premultiplied = CloneImage(*source);
     PremultiplyAlpha(*premultiplied);
