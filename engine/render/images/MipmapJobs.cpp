@@ -22,7 +22,13 @@ int32_t PaddedSide(int32_t side) {
     return p;
 }
 
+// The full path as the debug view's 512-character field holds it.
+std::string DebugPath(const Path& path) { return GetFileSystem().GetFullPath(path).substr(0, 511); }
+
 }  // namespace
+
+void MipmapLoaderJob::DrawDebugUI(IJobDebugUI& ui) const { ui.ReadOnlyTextField("imgPath", DebugPath(levelFile)); }
+void SmallMipmapLoaderJob::DrawDebugUI(IJobDebugUI& ui) const { ui.ReadOnlyTextField("filePath_", DebugPath(source)); }
 
 MipmapLoaderJobResult::MipmapLoaderJobResult() : buffer_(new uint8_t[kHeaderSize]()) { buffer_[32] = 1; }
 

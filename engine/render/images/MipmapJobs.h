@@ -12,6 +12,7 @@
 #include "engine/image/ImageData.h"
 #include "engine/image/TileGrid.h"
 #include "engine/runtime/Coroutine.h"
+#include "engine/runtime/Job.h"
 #include "foundation/Path.h"
 
 namespace lorimo::render {
@@ -52,6 +53,7 @@ struct MipmapLoaderJob {
     int32_t levelCount = 0;
 
     static Result Execute(MipmapLoaderJob input);
+    void DrawDebugUI(IJobDebugUI& ui) const;
 };
 
 enum SmallMipmapOptions : int32_t {
@@ -74,6 +76,7 @@ struct SmallMipmapLoaderJob {
     std::vector<image::TileGrid> levels;  // 0 to firstLevel
 
     static CoroutineContext<Result> Execute(SmallMipmapLoaderJob& input, const std::atomic<bool>& cancel);
+    void DrawDebugUI(IJobDebugUI& ui) const;
 };
 
 // The first persistent level: read from its cache file when that exists, else produced from the
