@@ -242,20 +242,16 @@ void OnProgressiveInfo(png_structp png, png_infop info) {
     const ImageFileInfo out = SetRGBA8Transforms(png, info);
     png_read_update_info(png, info);
     ctx->rowsExpected = ExpectedRows(png_get_image_width(png, info), png_get_image_height(png, info), out.interlaced);
-    if (!(*ctx->onInfo)(out)) {
-        ctx->stopped = true;
-        png_process_data_pause(png, 0);
-    }
+    // A stop is only noted: pausing libpng from inside its own callbacks corrupts its count of
+    // buffered bytes, and the chunk being fed is all it still reads before the feed loop ends.
+    if (!(*ctx->onInfo)(out)) ctx->stopped = true;
 }
 
 void OnProgressiveRow(png_structp png, png_bytep row, png_uint_32 rowNumber, int pass) {
     auto* ctx = static_cast<ProgressiveContext*>(png_get_progressive_ptr(png));
     if (row == nullptr || ctx->stopped) return;
     ++ctx->rowsDelivered;
-    if (!(*ctx->onRow)(pass, static_cast<int>(rowNumber), row)) {
-        ctx->stopped = true;
-        png_process_data_pause(png, 0);
-    }
+    if (!(*ctx->onRow)(pass, static_cast<int>(rowNumber), row)) ctx->stopped = true;
 }
 
 void OnProgressiveEnd(png_structp png, png_infop) {

@@ -292,6 +292,27 @@ TEST(HostilePNG, Untagged16BitSamplesDecodeAlikeOnEveryPath) {
     }
 }
 
+// A row or information callback that stops the reader ends it at once with success, at any row of a
+// plain or interlaced file (stopping from inside libpng's callbacks once made it loop forever).
+TEST(HostilePNG, StoppingFromACallbackEndsTheReadAtThatRow) {
+    for (bool interlaced : {false, true}) {
+        const auto png = MakePNG(300, 40, PngModel::RGBA8, interlaced);
+        const int total = interlaced ? 5 + 5 + 5 + 10 + 10 + 20 + 20 : 40;
+        for (int stopAfter = 0; stopAfter <= total; stopAfter += 3) {
+            MemoryReader reader(png.data(), static_cast<int64_t>(png.size()));
+            int rows = 0;
+            EXPECT_TRUE(PNG::ProgressiveRead(reader, [](const ImageFileInfo&) { return true; },
+                                             [&](int, int, const uint8_t*) { return ++rows <= stopAfter; }));
+            EXPECT_EQ(rows, std::min(stopAfter + 1, total)) << interlaced << " " << stopAfter;
+        }
+        MemoryReader reader(png.data(), static_cast<int64_t>(png.size()));
+        int rows = 0;
+        EXPECT_TRUE(PNG::ProgressiveRead(reader, [](const ImageFileInfo&) { return false; },
+                                         [&](int, int, const uint8_t*) { return ++rows, true; }));
+        EXPECT_EQ(rows, 0);
+    }
+}
+
 // A JPEG whose header declares 65500 rows but holds 16: the row reader stops where the data
 // ends instead of decoding every declared row, and says so; the whole-image read keeps libjpeg's
 // behaviour (the missing part grey, a warning) within the image limit.
