@@ -1,13 +1,11 @@
 #include "engine/runtime/RenderServices.h"
 
-#include <algorithm>
-
 namespace lorimo {
 void UIModel::Clear() {
     vertices_.clear();
     indices_.clear();
     primitives_.clear();
-    std::fill(std::begin(bounds_), std::end(bounds_), 0);
+    if (!clipped_) bounds_ = Box2f(0, 0, 1, 1);
 }
 
 void UIModel::AddVertices(int32_t count, const UIVertex* vertices) {
@@ -20,22 +18,21 @@ void UIModel::AddIndices(int32_t count, const uint16_t* indices) {
 
 void UIModel::AddPrimitives(int32_t count, const UIPrimitive* primitives) {
     if (count <= 0 || !primitives) return;
-    for (int32_t i = 0; i < count; ++i) {
-        UIPrimitive p = primitives[i];
-        if (!p.texture) p.texture = defaultTexture_;
-        const int32_t x0 = p.scissor[0], y0 = p.scissor[1], x1 = x0 + p.scissor[2], y1 = y0 + p.scissor[3];
-        if (primitives_.empty()) {
-            bounds_[0] = x0, bounds_[1] = y0, bounds_[2] = x1, bounds_[3] = y1;
-        } else {
-            bounds_[0] = std::min(bounds_[0], x0);
-            bounds_[1] = std::min(bounds_[1], y0);
-            bounds_[2] = std::max(bounds_[2], x1);
-            bounds_[3] = std::max(bounds_[3], y1);
+    if (!clipped_) {
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t* r = primitives[i].scissor;
+            bounds_.Extend(Box2f(float(r[0]), float(r[1]), float(r[0] + r[2]), float(r[1] + r[3])));
         }
-        primitives_.push_back(p);
     }
+    const size_t first = primitives_.size();
+    primitives_.insert(primitives_.end(), primitives, primitives + count);
+    for (size_t i = first; i < primitives_.size(); ++i)
+        if (!primitives_[i].texture) primitives_[i].texture = defaultTexture_;
 }
 
-void UIModel::SetClipRect(const int32_t rect[4]) { std::copy(rect, rect + 4, clip_); }
+void UIModel::SetClipRect(const Box2f& rect) {
+    clipped_ = true;
+    bounds_ = rect;
+}
 
 }  // namespace lorimo

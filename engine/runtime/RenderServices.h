@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/runtime/EngineServices.h"
+#include "foundation/Bounds.h"
 
 namespace lorimo {
 
@@ -18,43 +19,50 @@ struct UIVertex {
 };
 static_assert(sizeof(UIVertex) == 20);
 
+// Copied bytewise.
 struct UIPrimitive {
     int32_t elementCount = 0;
     int32_t indexOffset = 0;   // into the model's index list
     int32_t vertexOffset = 0;  // added to every index
-    void* texture = nullptr;   // the render image to sample; null becomes the default white image
+    int32_t reserved = 0;
+    void* texture = nullptr;   // the render image to sample; null becomes the model's default image
     int32_t scissor[4] = {0, 0, 0, 0};  // x, y, width, height in framebuffer pixels
     double transform[6] = {1, 0, 0, 1, 0, 0};  // 2 x 3 affine, column-major
 };
+static_assert(sizeof(UIPrimitive) == 88);
 
-// Triangles of the debug interface, drawn over the picture.
+// Immediate-mode triangles (the debug interface, viewer overlays) in the owner's screen
+// coordinates: the owner clears and refills it every frame. Indices are not checked here.
 class UIModel {
 public:
+    // `defaultTexture` (a render image, opaque here) replaces primitives' null textures.
     explicit UIModel(void* defaultTexture = nullptr) : defaultTexture_(defaultTexture) {}
 
-    // Empties the lists and the bounds; a clip rectangle set on the model stays.
+    // Empties the lists; without a clip rectangle the bounds become (0, 0)-(1, 1).
     void Clear();
     void AddVertices(int32_t count, const UIVertex* vertices);
     void AddIndices(int32_t count, const uint16_t* indices);
+    // Without a clip rectangle the bounds first grow by each primitive's scissor box.
     void AddPrimitives(int32_t count, const UIPrimitive* primitives);
 
     bool IsEmpty() const { return primitives_.empty(); }
     const std::vector<UIVertex>& GetVertices() const { return vertices_; }
     const std::vector<uint16_t>& GetIndices() const { return indices_; }
     const std::vector<UIPrimitive>& GetPrimitives() const { return primitives_; }
-    // Union of the primitives' scissor rectangles (x0, y0, x1, y1); all zero when empty.
-    const int32_t* GetBounds() const { return bounds_; }
+    // Empty until the first Clear or primitive.
+    const Box2f& GetBounds() const { return bounds_; }
 
-    void SetClipRect(const int32_t rect[4]);
-    const int32_t* GetClipRect() const { return clip_; }
+    // Fixes the bounds to the box for good: later Clear and AddPrimitives leave them.
+    void SetClipRect(const Box2f& rect);
+    bool HasClipRect() const { return clipped_; }
 
 private:
     void* defaultTexture_;
     std::vector<UIVertex> vertices_;
     std::vector<uint16_t> indices_;
     std::vector<UIPrimitive> primitives_;
-    int32_t bounds_[4] = {0, 0, 0, 0};
-    int32_t clip_[4] = {0, 0, 0, 0};
+    Box2f bounds_;
+    bool clipped_ = false;
 };
 
 class IModelManager {

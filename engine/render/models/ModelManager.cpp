@@ -2,6 +2,7 @@
 
 #include "engine/render/models/ScaledImage.h"
 #include "engine/render/models/SimpleModels.h"
+#include "engine/render/models/ZoomAreaDecoratorModel.h"
 
 namespace lorimo::render {
 
@@ -12,12 +13,6 @@ RenderModelImpl* ModelOf(IntrusiveListHook* hook) {
 }
 
 }  // namespace
-
-Box2f UIModelImpl::GetBounds() const {
-    if (IsEmpty()) return Box2f();
-    const int32_t* b = lorimo::UIModel::GetBounds();
-    return Box2f(float(b[0]), float(b[1]), float(b[2]), float(b[3]));
-}
 
 ModelManager::ModelManager() = default;
 
@@ -31,6 +26,13 @@ void ModelManager::ReleaseModel(lorimo::UIModel* model) {
 
 RenderModel* ModelManager::CreateLoadingProxyModel(const Box2f& bounds, std::function<void()> load) {
     return Create<LoadingProxyModelImpl>(bounds, std::move(load))->GetRenderModel();
+}
+
+ZoomAreaDecoratorModel* ModelManager::CreateZoomAreaDecoratorModel(float width, float height, float extra,
+                                                                   float lineWidth, float referenceSize,
+                                                                   const Color& first, const Color& second) {
+    return Create<ZoomAreaDecoratorModelImpl>(width, height, extra, lineWidth, referenceSize, first, second)
+        ->GetDecoratorModel();
 }
 
 ScaledImage* ModelManager::CreateScaledImage(const std::string& name, int32_t maxSize, const Path& source,

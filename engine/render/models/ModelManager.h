@@ -11,12 +11,14 @@
 
 #include "engine/render/models/RenderModel.h"
 #include "engine/runtime/RenderServices.h"
+#include "foundation/Color.h"
 #include "foundation/IntrusiveList.h"
 #include "foundation/Path.h"
 
 namespace lorimo::render {
 
 class ScaledImage;
+class ZoomAreaDecoratorModel;
 
 class ModelManager final : public lorimo::IModelManager {
 public:
@@ -40,6 +42,10 @@ public:
     void ReleaseModel(lorimo::UIModel* model) override;
 
     RenderModel* CreateLoadingProxyModel(const Box2f& bounds, std::function<void()> load);
+    // The frame around a zoom area (ZoomAreaDecoratorModel.h); `extra` is kept for drawing.
+    ZoomAreaDecoratorModel* CreateZoomAreaDecoratorModel(float width, float height, float extra, float lineWidth,
+                                                         float referenceSize, const Color& first,
+                                                         const Color& second);
     // An image file shown reduced to at most maxSize pixels a side; the reduced copy is written
     // into cacheFolder (see ScaledImage.h).
     ScaledImage* CreateScaledImage(const std::string& name, int32_t maxSize, const Path& source,

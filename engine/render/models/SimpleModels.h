@@ -19,8 +19,9 @@ public:
     static UIModelImpl* FromUIModel(lorimo::UIModel* model) { return static_cast<UIModelImpl*>(model); }
     lorimo::UIModel& GetUIModel() { return *this; }
 
-    // The union of the primitives' clip rectangles; empty while there are none.
-    Box2f GetBounds() const override;
+    // The clip rectangle when one is set; else (0, 0)-(1, 1) grown by this frame's primitives'
+    // scissor boxes (empty until the first Clear or primitive).
+    Box2f GetBounds() const override { return lorimo::UIModel::GetBounds(); }
     bool IsReady() const override { return true; }
     bool HasFailed() const override { return false; }
     void OnGraphicsSuspended() override {}

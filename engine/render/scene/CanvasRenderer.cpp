@@ -90,7 +90,7 @@ RenderResult CanvasRenderer::RenderScene(RenderContext& context, Scene& scene, c
     SceneImpl& impl = scene.GetImpl();
     impl.UpdateSpatialIndex();
     visible_.clear();
-    const RenderView view(projection, context.GetScale());
+    const ViewTransform view(projection, context.GetScale());
     if (view.perspective || settings_->disableCulling)
         impl.GetEntities(visible_);
     else
@@ -113,7 +113,7 @@ RenderResult CanvasRenderer::RenderScene(RenderContext& context, Scene& scene, c
     return result;
 }
 
-void CanvasRenderer::Filter(const RenderView& view) {
+void CanvasRenderer::Filter(const ViewTransform& view) {
     const double minRadius = view.GetMinVisibleRadius();
     auto drop = [this](size_t& i) {
         visible_[i] = visible_.back();
@@ -138,7 +138,7 @@ void CanvasRenderer::Filter(const RenderView& view) {
 }
 
 RenderResult CanvasRenderer::DrawEntities(RenderContext& context, EntityImpl& root,
-                                          const std::vector<EntityImpl*>& selected, const RenderView& view) {
+                                          const std::vector<EntityImpl*>& selected, const ViewTransform& view) {
     RenderCommandList* list = context.GetCommands();
     if (!list) return {false, false, kNever};
     commands_ = list;

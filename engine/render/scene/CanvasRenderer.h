@@ -40,7 +40,7 @@ public:
     RenderResult RenderScene(RenderContext& context, Scene& scene, const Projection& projection,
                              bool discardIncomplete);
     RenderResult DrawEntities(RenderContext& context, EntityImpl& root, const std::vector<EntityImpl*>& selected,
-                              const RenderView& view);
+                              const ViewTransform& view);
     void IssueRequests();
     void ClearRequests() { requests_.Clear(); }
     FrameRequestList TakeRequests();
@@ -54,7 +54,7 @@ public:
 
     // During DrawEntities.
     RenderCommandList* GetCommands() const { return commands_; }
-    const RenderView* GetView() const { return view_; }
+    const ViewTransform* GetView() const { return view_; }
     RenderSystem& GetRenderSystem() const { return system_; }
     bool IsDrawingMask() const { return drawingMask_; }
     int32_t GetMaskDepth() const { return int32_t(maskStack_.size()); }
@@ -72,7 +72,7 @@ public:
     static PipelineSettings MaskRemovalState(int32_t depth);
 
 private:
-    void Filter(const RenderView& view);
+    void Filter(const ViewTransform& view);
     void Visit(EntityImpl& entity);
     void DrawMaskGeometry(EntityImpl& mask);
     void VisitMaskSubtree(EntityImpl& entity);
@@ -86,7 +86,7 @@ private:
     const RenderSettings* settings_;
     FrameStatistics* statistics_;
     RenderCommandList* commands_ = nullptr;
-    const RenderView* view_ = nullptr;
+    const ViewTransform* view_ = nullptr;
     std::vector<EntityImpl*> visible_;
     std::vector<EntityImpl*> maskStack_;
     bool drawingMask_ = false;

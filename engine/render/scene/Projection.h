@@ -1,6 +1,6 @@
 #pragma once
-// The camera description that 2D and 3D drawing read, and the per-frame view record built from
-// it. Matrices are column-major 4 x 4 (element of column c, row r at index 4c + r). The canvas
+// The camera description that 2D and 3D drawing read; each frame turns it into a ViewTransform.
+// Matrices are column-major 4 x 4 (element of column c, row r at index 4c + r). The canvas
 // convention is y downwards: a 2D camera passes bottom = +half height and top = -half height.
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "engine/render/models/ViewTransform.h"
 #include "foundation/Bounds.h"
 
 namespace lorimo::render {
@@ -36,33 +37,6 @@ struct Projection {
     void GetFrustum(double out[6]) const;
     glm::dmat4 GetViewMatrix() const;
     glm::dmat4 GetProjectionMatrix() const;
-};
-
-// One frame's view of a projection on a render context of the given content scale.
-struct RenderView {
-    RenderView(const Projection& projection, float contentScale);
-
-    float viewport[4];  // pixels
-    glm::dmat4 view;
-    glm::dmat4 projection;
-    glm::dmat4 viewProjection;
-    bool perspective;
-    Box2d viewBox;      // the world rectangle seen (at view depth 1)
-    double pixelScale;  // for an orthographic view: the world length of two pixels
-    glm::dvec3 origin;  // negated translation of the view matrix
-    glm::dvec3 axis;    // third column of the view matrix
-    float contentScale;
-    double time;
-    bool freezeAnimations;
-    bool impostorsOnly;
-    bool noShadows;
-
-    // Entities whose bounding radius is smaller are too small to see.
-    double GetMinVisibleRadius() const;
-    // viewProjection x the affine transform (a, b, c, d, tx, ty) widened to 4 x 4.
-    void EntityMatrix(const double affine[6], float out[16]) const;
-    // Pixel lengths of the sides (sx, 0) and (0, sy) under an entity matrix.
-    glm::dvec2 ProjectedSize(const float matrix[16], double sx, double sy) const;
 };
 
 }  // namespace lorimo::render

@@ -215,7 +215,7 @@ TEST(ProjectionTest, Matrices) {
     Projection camera = canvas;
     camera.viewport[2] = 200;
     camera.viewport[3] = 100;
-    const RenderView view(camera, 2);
+    const ViewTransform view(camera, 2);
     EXPECT_EQ(view.viewport[2], 400);
     EXPECT_FALSE(view.perspective);
     EXPECT_NEAR(view.viewBox.minX, -50, 1e-9);
