@@ -1,7 +1,7 @@
 #pragma once
 // What drawing code and the renderer's image side need of the render system: the current backend,
 // the frame number and frame start time, the render image cache and the image streamer, the buffer
-// manager, the pipeline and sampler tables. The render system installs itself with
+// manager and the mesh buffer pool, the pipeline and sampler tables. The render system installs itself with
 // SetRenderServices while initialised; tests install their own. Main thread.
 
 #include <cstdint>
@@ -12,6 +12,7 @@ class RenderBackend;
 class RenderImageCache;
 class ImageStreamer;
 class BufferManager;
+class MeshBufferPool;
 class RenderPipelineState;
 class SamplerState;
 class RenderSystem;
@@ -26,6 +27,7 @@ public:
     virtual ImageStreamer* GetStreamingImageLoader() = 0;
     // Services that only a full render system has; null elsewhere.
     virtual BufferManager* GetBufferManager() { return nullptr; }
+    virtual MeshBufferPool* GetMeshBufferPool() { return nullptr; }
     // The built-in pipeline of an id (RenderPipelines.h); null when it was not built.
     virtual RenderPipelineState* GetRenderPipeline(int32_t) { return nullptr; }
     // Entry clamp * 2 + linear of the sampler table.
@@ -45,5 +47,6 @@ int32_t GetFrameNumber();
 double GetFrameStartTimeMs();
 RenderImageCache* GetRenderImageCache();
 ImageStreamer* GetStreamingImageLoader();
+MeshBufferPool* GetMeshBufferPool();
 
 }  // namespace lorimo::render

@@ -8,6 +8,7 @@
 #include "engine/render/RenderCapture.h"
 #include "engine/render/backend/NullRenderBackend.h"
 #include "engine/render/backend/RenderCommandList.h"
+#include "engine/render/geometry/Mesh.h"
 #include "engine/render/scene/CanvasRenderer.h"
 #include "engine/render/scene/Scene.h"
 #include "engine/render/images/ImageResourceManager.h"
@@ -29,44 +30,33 @@ RenderSystem::BackendFactory& ProcessGPUFactory() {
 
 constexpr SamplerDescriptor kSamplerTable[4] = {{0, 0, 0, 0}, {0, 1, 1, 1}, {1, 0, 0, 0}, {1, 1, 1, 1}};
 
-struct MeshData {
-    std::vector<float> vertices;
-    std::vector<uint16_t> indices;
-};
+// The card meshes of the 3D renderer: a unit quad facing +z, one facing -z, and both; each
+// vertex carries its corner number.
+Mesh MakeCardMesh(int32_t id) {
+    Mesh mesh(kVertexPosition3DInstance);
+    const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const uint16_t quad[6] = {0, 1, 3, 3, 1, 2};
+    const float front[] = {1.0f}, back[] = {-1.0f}, both[] = {-1.0f, 1.0f};
+    const float* sides = id == kMeshQuadFront ? front : id == kMeshQuadBack ? back : both;
+    const int32_t sideCount = id == kMeshQuadBoth ? 2 : 1;
+    for (int32_t side = 0; side < sideCount; ++side) {
+        for (int32_t c = 0; c < 4; ++c) {
+            const float v[4] = {corners[c][0], corners[c][1], sides[side], float(c)};
+            mesh.AppendVertices(v, 1);
+        }
+        for (uint16_t i : quad) mesh.AppendIndex(uint16_t(4 * side + i));
+    }
+    return mesh;
+}
 
-const std::vector<uint16_t> kQuadIndices = {0, 1, 3, 3, 1, 2};
-
-MeshData MakeBuiltinMesh(int32_t id) {
+Mesh MakeBuiltinMesh(int32_t id) {
     switch (id) {
-        case kMeshUnitQuad: return {{0, 0, 1, 0, 1, 1, 0, 1}, kQuadIndices};
-        case kMeshFullScreenQuad: return {{-1, 1, 0, 0, 1, 1, 1, 0, 1, -1, 1, 1, -1, -1, 0, 1}, kQuadIndices};
-        case kMeshInstancedQuads: {
-            MeshData m;
-            const float corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-            for (int q = 0; q < 8; ++q) {
-                for (const auto& c : corners) m.vertices.insert(m.vertices.end(), {c[0], c[1], 0.0f, float(q)});
-                const uint16_t i = uint16_t(4 * q);
-                m.indices.insert(m.indices.end(), {i, uint16_t(i + 1), uint16_t(i + 3), uint16_t(i + 3),
-                                                   uint16_t(i + 1), uint16_t(i + 2)});
-            }
-            return m;
-        }
-        case kMeshTexturedUnitQuad: return {{0, 0, 0, 0, 1, 0, 1, 0, 1, 1, 1, 1, 0, 1, 0, 1}, kQuadIndices};
-        case kMeshFrame:
-            return {{0, 0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 1, 0, -1, 1, 1, 1, 0, 0, 1, 1, -1, -1, 0, 1, 0, 0, 0, 1, 1, -1},
-                    {0, 2, 1, 1, 2, 3, 3, 2, 4, 4, 3, 5, 5, 4, 6, 6, 5, 7, 7, 6, 0, 0, 7, 1}};
-        case kMeshQuadFront:
-        case kMeshQuadBack: {
-            const float z = id == kMeshQuadFront ? 1.0f : -1.0f;
-            return {{0, 0, z, 0, 1, 0, z, 1, 1, 1, z, 2, 0, 1, z, 3}, kQuadIndices};
-        }
-        default: {
-            MeshData m;
-            for (float z : {-1.0f, 1.0f})
-                m.vertices.insert(m.vertices.end(), {0, 0, z, 0, 1, 0, z, 1, 1, 1, z, 2, 0, 1, z, 3});
-            m.indices = {0, 1, 3, 3, 1, 2, 4, 5, 7, 7, 5, 6};
-            return m;
-        }
+        case kMeshUnitQuad: return MakeUnitQuadMesh(0, 1);
+        case kMeshFullScreenQuad: return MakeFullScreenQuadMesh();
+        case kMeshInstancedQuads: return MakeQuadBatchMesh(8);
+        case kMeshTexturedUnitQuad: return MakeTexturedQuadMesh(0, 1);
+        case kMeshFrame: return MakeFrameMesh();
+        default: return MakeCardMesh(id);
     }
 }
 
@@ -106,6 +96,7 @@ RenderSystem& GetRenderSystem() {
 
 RenderSystem::RenderSystem(Clock clock, const RenderSettings& settings)
     : clock_(clock ? clock : &GetMonotonicTimeMs),
+      meshPool_(&bufferManager_, clock ? clock : &GetMonotonicTimeMs),
       workQueue_(clock ? clock : &GetMonotonicTimeMs),
       settings_(settings) {}
 
@@ -165,7 +156,7 @@ void RenderSystem::EstimateVideoMemory() {
 void RenderSystem::SetBudgets() {
     const int32_t configured = GetRendererConfig().videoMemorySize;
     const int64_t v = configured != 0 ? configured : videoMemoryMB_;
-    meshBudget_ = (v / 4) * 1048576;
+    meshPool_.SetBudget(MeshBufferPool::BudgetForVideoMemory(v));
     imageCacheBudget_ = (v / 2) * 1048576;
 }
 
@@ -211,6 +202,7 @@ bool RenderSystem::Start(void* fontManager, bool headless) {
         resources_->ReleaseAll();
         streamer_->Shutdown();
         imageCache_->Shutdown();
+        meshPool_.ReleaseAll();
         bufferManager_.ReleaseAll();
         resources_.reset();
         streamer_.reset();
@@ -238,19 +230,17 @@ bool RenderSystem::CreateDefaultBuffers() {
     const bool pipelines = CreateRenderPipelines(pipelines_, *backend_);
     for (size_t i = 0; i < samplers_.size(); ++i) samplers_[i] = backend_->CreateSamplerState(kSamplerTable[i]);
     for (int32_t id = 0; id < kBuiltinMeshCount; ++id) {
-        const MeshData data = MakeBuiltinMesh(id);
-        BuiltinMesh& mesh = builtinMeshes_[size_t(id)];
-        mesh.vertices = bufferManager_.Allocate(0, data.vertices.data(), uint32_t(data.vertices.size() * sizeof(float)));
-        mesh.indices = bufferManager_.Allocate(1, data.indices.data(), uint32_t(data.indices.size() * sizeof(uint16_t)));
-        mesh.indexCount = int32_t(data.indices.size());
+        const Mesh mesh = MakeBuiltinMesh(id);
+        BuiltinMesh& builtin = builtinMeshes_[size_t(id)];
+        builtin.buffer = meshPool_.CreatePermanent(mesh, false);
+        builtin.indexCount = mesh.GetIndexCount();
     }
     return pipelines;
 }
 
 void RenderSystem::ReleaseBuiltinMeshes() {
     for (BuiltinMesh& mesh : builtinMeshes_) {
-        bufferManager_.Free(mesh.vertices);
-        bufferManager_.Free(mesh.indices);
+        meshPool_.Release(mesh.buffer, false);
         mesh = BuiltinMesh{};
     }
 }
@@ -276,6 +266,7 @@ void RenderSystem::Shutdown() {
     imageCache_->Shutdown();
     white_ = nullptr;
     models_.SetDefaultUITexture(nullptr);
+    meshPool_.ReleaseAll();
     bufferManager_.ReleaseAll();
     resources_.reset();
     streamer_.reset();
@@ -303,6 +294,7 @@ void RenderSystem::SuspendGraphics() {
     ReleaseRenderPipelines(pipelines_);
     for (auto& sampler : samplers_) sampler.reset();
     imageCache_->Suspend();
+    meshPool_.ReleaseAll();
     bufferManager_.ReleaseAll();
     // Every GPU object of the old backend is gone before the backend is.
     backend_ = std::make_unique<NullRenderBackend>();
@@ -412,6 +404,8 @@ void RenderSystem::BeginFrame() {
 void RenderSystem::EndFrame() {
     workQueue_.Process();
     if (streamer_) streamer_->Update();
+    meshPool_.ProcessUploads(MeshBufferPool::kUploadTimeBudgetMs);
+    if (backend_) meshPool_.FreeReleased(backend_->GetCompletedFrame());
     lastFrameDuration_ = clock_() - frameStartTime_;
     if (backend_) backend_->EndFrame();
     for (auto& context : contexts_) Submit(*context);
@@ -490,10 +484,10 @@ void RenderSystem::DrawFullScreenQuad(RenderCommandList& list, int32_t id, const
 void RenderSystem::DrawMesh(RenderCommandList& list, PrimitiveType primitive, int32_t mesh, int32_t indexCount,
                             int32_t baseVertex, int32_t firstIndex) {
     if (mesh < 0 || mesh >= kBuiltinMeshCount) return;
-    const BuiltinMesh& m = builtinMeshes_[size_t(mesh)];
-    if (!m.vertices || !m.indices) return;
-    list.SetVertexBuffer(m.vertices->block, int32_t(m.vertices->offset));
-    list.SetIndexBuffer(m.indices->block, int32_t(m.indices->offset), IndexType::UInt16);
+    const MeshBuffer* m = builtinMeshes_[size_t(mesh)].buffer;
+    if (!m || !m->vertices || !m->indices) return;
+    list.SetVertexBuffer(m->vertices->block, int32_t(m->vertices->offset));
+    list.SetIndexBuffer(m->indices->block, int32_t(m->indices->offset), m->indices32 ? IndexType::UInt32 : IndexType::UInt16);
     list.DrawIndexed(primitive, baseVertex, firstIndex, indexCount);
 }
 

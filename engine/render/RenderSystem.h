@@ -2,7 +2,7 @@
 // The renderer's one process-wide object. It owns the backend (a GPU backend made by the
 // installed factory, or the null backend when headless) and every renderer-wide service: the
 // render image cache and image streamer, the pipeline table, the sampler table, the buffer
-// manager and the built-in meshes, the image resource manager, the render model manager, the work
+// manager, the mesh buffer pool with the built-in meshes, the image resource manager, the render model manager, the work
 // queue, the capture queue and the registry of render contexts. It brackets every frame, estimates
 // the video-memory budget the caches share, and drops and rebuilds all GPU state around a
 // suspension. Main thread only.
@@ -24,6 +24,7 @@
 #include "engine/render/RenderServices.h"
 #include "engine/render/RenderWorkQueue.h"
 #include "engine/render/backend/RenderBackend.h"
+#include "engine/render/geometry/MeshBufferPool.h"
 #include "engine/render/models/ModelManager.h"
 #include "engine/render/scene/FrameRequestList.h"
 #include "engine/runtime/RenderServices.h"
@@ -122,9 +123,9 @@ enum BuiltinMeshId : int32_t {
 };
 inline constexpr int kBuiltinMeshCount = 8;
 
+// A built-in mesh is a permanent record of the mesh buffer pool.
 struct BuiltinMesh {
-    BufferRegion* vertices = nullptr;
-    BufferRegion* indices = nullptr;
+    MeshBuffer* buffer = nullptr;
     int32_t indexCount = 0;
 };
 
@@ -224,6 +225,7 @@ public:
     RenderImageCache* GetRenderImageCache() override { return imageCache_.get(); }
     ImageStreamer* GetStreamingImageLoader() override { return streamer_.get(); }
     BufferManager* GetBufferManager() override { return &bufferManager_; }
+    MeshBufferPool* GetMeshBufferPool() override { return &meshPool_; }
     RenderPipelineState* GetRenderPipeline(int32_t id) override { return render::GetRenderPipeline(pipelines_, id); }
     SamplerState* GetSampler(int32_t clamp, int32_t linear) override;
     RenderSystem* GetRenderSystem() override { return this; }
@@ -234,7 +236,7 @@ public:
     int64_t GetVideoMemoryMB() const { return videoMemoryMB_; }
     bool IsVideoMemoryEstimated() const { return videoMemoryEstimated_; }
     int64_t GetImageCacheBudget() const { return imageCacheBudget_; }
-    int64_t GetMeshBudget() const { return meshBudget_; }
+    int64_t GetMeshBudget() const { return meshPool_.GetBudget(); }
     ImageResourceManager* GetImageResources() { return resources_.get(); }
     ModelManager& GetModels() { return models_; }
     RenderWorkQueue& GetWorkQueue() { return workQueue_; }
@@ -303,7 +305,6 @@ private:
     int64_t videoMemoryMB_ = 0;
     bool videoMemoryEstimated_ = false;
     int64_t imageCacheBudget_ = 0;
-    int64_t meshBudget_ = 0;
     JobQueue* loadingQueue_ = nullptr;
     JobQueue* preparationQueue_ = nullptr;
     std::unique_ptr<RenderBackend> backend_;
@@ -311,6 +312,7 @@ private:
     std::unique_ptr<ImageStreamer> streamer_;
     PipelineTable pipelines_;
     BufferManager bufferManager_;
+    MeshBufferPool meshPool_;  // after the buffer manager, whose regions it returns
     void* fontManager_ = nullptr;
     std::unique_ptr<ImageResourceManager> resources_;
     ModelManager models_;

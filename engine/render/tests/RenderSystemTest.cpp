@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/render/RenderSystem.h"
+#include "engine/render/geometry/Mesh.h"
 #include "engine/render/images/ImageResourceManager.h"
 #include "engine/render/testing/RecordingBackend.h"
 #include "engine/runtime/DisplayInfo.h"
@@ -244,13 +245,15 @@ TEST_F(RenderSystemTest, BuiltinMeshesHoldTheirGeometry) {
     };
     for (const Case& c : cases) {
         const BuiltinMesh& mesh = system->GetBuiltinMesh(c.mesh);
-        ASSERT_TRUE(mesh.vertices && mesh.indices);
-        const auto& vbytes = static_cast<test::RecordingBuffer*>(mesh.vertices->block)->bytes;
-        const auto& ibytes = static_cast<test::RecordingBuffer*>(mesh.indices->block)->bytes;
+        ASSERT_TRUE(mesh.buffer && mesh.buffer->vertices && mesh.buffer->indices);
+        const BufferRegion& vregion = *mesh.buffer->vertices;
+        const BufferRegion& iregion = *mesh.buffer->indices;
+        const auto& vbytes = static_cast<test::RecordingBuffer*>(vregion.block)->bytes;
+        const auto& ibytes = static_cast<test::RecordingBuffer*>(iregion.block)->bytes;
         std::vector<float> vertices(c.vertices.size());
-        std::memcpy(vertices.data(), vbytes.data() + mesh.vertices->offset, vertices.size() * 4);
+        std::memcpy(vertices.data(), vbytes.data() + vregion.offset, vertices.size() * 4);
         std::vector<uint16_t> indices(c.indices.size());
-        std::memcpy(indices.data(), ibytes.data() + mesh.indices->offset, indices.size() * 2);
+        std::memcpy(indices.data(), ibytes.data() + iregion.offset, indices.size() * 2);
         EXPECT_EQ(vertices, c.vertices) << "mesh " << c.mesh;
         EXPECT_EQ(indices, c.indices) << "mesh " << c.mesh;
         EXPECT_EQ(mesh.indexCount, int32_t(c.indices.size()));
@@ -261,6 +264,51 @@ TEST_F(RenderSystemTest, BuiltinMeshesHoldTheirGeometry) {
     // All of them share one block per kind.
     EXPECT_EQ(system->GetBufferManager()->GetPool(0).GetBlockCount(), 1);
     EXPECT_EQ(system->GetBufferManager()->GetPool(2).GetBlockCount(), 1);
+}
+
+struct CountingMeshUser final : IMeshUser {
+    void OnMeshEvicted(MeshBuffer*) override { ++evicted; }
+    void OnMeshUploaded(MeshBuffer*) override { ++uploaded; }
+    int evicted = 0;
+    int uploaded = 0;
+};
+
+TEST_F(RenderSystemTest, FramesUploadQueuedMeshesAndFreeReleasedOnesOnceTheGPUIsDone) {
+    ASSERT_TRUE(system->Init(nullptr));
+    MeshBufferPool* pool = GetMeshBufferPool();
+    ASSERT_EQ(pool, system->GetMeshBufferPool());
+    EXPECT_EQ(pool->GetBudget(), system->GetMeshBudget());
+    EXPECT_EQ(pool->GetPermanentCount(), kBuiltinMeshCount);
+    const int64_t builtinBytes = pool->GetBytesInUse();
+
+    CountingMeshUser user;
+    const Mesh mesh = MakeUnitQuadMesh(0, 2);
+    MeshBuffer* queued = pool->CreateDeferred(&mesh, &user);
+    MeshBuffer* resident = pool->Create(mesh, &user, false);
+    system->BeginFrame();  // frame 1
+    pool->Release(resident, false);
+    system->EndFrame();
+    EXPECT_EQ(user.uploaded, 1) << "EndFrame runs the queued uploads";
+    EXPECT_TRUE(queued->IsResident());
+    EXPECT_EQ(pool->GetReleasedCount(), 1) << "the GPU has not completed frame 1";
+
+    backend->completedFrame = 1;
+    system->BeginFrame();
+    system->EndFrame();
+    EXPECT_EQ(pool->GetReleasedCount(), 0);
+    EXPECT_EQ(pool->GetBytesInUse(), builtinBytes + mesh.GetByteSize());
+
+    // Suspension empties the pool and tells the users; resuming brings the built-in meshes back.
+    system->SuspendGraphics();
+    EXPECT_EQ(user.evicted, 1);
+    EXPECT_EQ(pool->GetPermanentCount() + pool->GetEvictableCount() + pool->GetReleasedCount(), 0);
+    EXPECT_EQ(pool->GetBytesInUse(), 0);
+    EXPECT_EQ(system->GetBuiltinMesh(kMeshUnitQuad).buffer, nullptr);
+    system->ResumeGraphics();
+    EXPECT_EQ(pool->GetPermanentCount(), kBuiltinMeshCount);
+    EXPECT_EQ(pool->GetBytesInUse(), builtinBytes);
+    ASSERT_NE(system->GetBuiltinMesh(kMeshUnitQuad).buffer, nullptr);
+    EXPECT_TRUE(system->GetBuiltinMesh(kMeshUnitQuad).buffer->IsResident());
 }
 
 TEST_F(RenderSystemTest, SamplerTableIsIndexedByClampAndLinear) {
