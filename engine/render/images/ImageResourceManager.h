@@ -11,6 +11,8 @@
 
 namespace lorimo::render {
 
+class VIGImage;
+
 // Also serves the engine view and the debug interface through lorimo::IImageResourceManager.
 class ImageResourceManager final : public IImageResourceManager, public lorimo::IImageResourceManager {
 public:
@@ -34,6 +36,10 @@ public:
     // Never empty; failure is told through the callback and the state.
     UniqueImageResource LoadStaticImageAsync(const Path& path, std::function<void(bool)> callback, bool managed,
                                              bool mipmapped);
+
+    // An animated VIG image of the nominal size and level count (VIGImage.h); Failed when they are
+    // out of range.
+    VIGImage* CreateVIGImage(const std::string& name, int32_t width, int32_t height, int32_t levelCount);
 
     // Takes ownership of an implementation made by another kind's create operation, links it at
     // the tail and answers its handle.

@@ -56,7 +56,8 @@ bool UpdateVIGBuffering(bool buffering, const std::vector<image::AnimFrameInfo>&
 }
 
 void PrefetchVIGFrames(const std::vector<image::AnimFrameInfo>& frames, int32_t f, uint32_t renderFrame,
-                       const std::function<void(int32_t frame, uint32_t frameNumber)>& request) {
+                       const std::function<void(int32_t frame, uint32_t frameNumber)>& request,
+                       uint32_t leadFrames) {
     if (frames.empty()) return;
     if (frames.size() == 1) {
         request(0, renderFrame);
@@ -67,7 +68,7 @@ void PrefetchVIGFrames(const std::vector<image::AnimFrameInfo>& frames, int32_t 
     int32_t count = 2;
     size_t k = static_cast<size_t>(f);
     do {
-        request(static_cast<int32_t>(k), renderFrame + 6);
+        request(static_cast<int32_t>(k), renderFrame + leadFrames);
         budget -= frames[k].duration;
         --count;
         k = (k + 1) % frames.size();

@@ -39,9 +39,10 @@ bool UpdateVIGBuffering(bool buffering, const std::vector<image::AnimFrameInfo>&
                         const VIGFrameReady& ready);
 
 // Requests the frames of the next second from frame f on (at least two, at most one full turn),
-// each with the render frame number it should be ready by: renderFrame + 6, or renderFrame itself
-// for a single-frame level.
+// each with the render frame number it should be ready by: renderFrame + leadFrames, or
+// renderFrame itself for a single-frame level.
 void PrefetchVIGFrames(const std::vector<image::AnimFrameInfo>& frames, int32_t f, uint32_t renderFrame,
-                       const std::function<void(int32_t frame, uint32_t frameNumber)>& request);
+                       const std::function<void(int32_t frame, uint32_t frameNumber)>& request,
+                       uint32_t leadFrames = 6);
 
 }  // namespace lorimo::render

@@ -7,6 +7,7 @@
 
 #include "engine/render/images/ImageStreamer.h"
 #include "engine/render/images/ImageResourceManager.h"
+#include "engine/render/testing/RecordingJobSystem.h"
 #include "engine/render/testing/RenderTestSupport.h"
 #include "engine/runtime/EngineScheduler.h"
 #include "engine/runtime/JobSystem.h"
@@ -156,41 +157,7 @@ TEST(ImageLoaderJob, DecodesPremultipliesAndHalvesUntilItFits) {
     EXPECT_TRUE(log.Contains("WARN ImageLoaderJob::Execute: failed to load image '" + dir / "none.png" + "'"));
 }
 
-// Keeps the jobs it is given and records what the streamer asks of them.
-class RecordingJobSystem final : public IJobSystem {
-public:
-    bool Start(IEngineScheduler*, const JobSystemSettings&) override { return true; }
-    void Stop() override {}
-    void Update() override {}
-    JobQueue* GetDefaultQueue(int) override { return &queue; }
-    JobQueue* CreateJobQueue(int, const std::string&) override { return &queue; }
-    void DestroyJobQueue(JobQueue*) override {}
-    bool IsIdle() override { return true; }
-    void Reserved() override {}
-    bool CancelJob(Job* job) override {
-        cancelled.push_back(job);
-        return job->RequestCancel();
-    }
-    bool IsJobCancelled(const Job* job) override { return job->IsCancelled(); }
-    void PrioritizeJob(Job* job) override { promoted.push_back(job); }
-    JobHandle AddJob(JobQueue*, std::unique_ptr<Job> job) override {
-        JobHandle handle(job.get());
-        jobs.push_back(std::move(job));
-        return handle;
-    }
-    bool HasCompletedJobs(int) override { return false; }
-    void ProcessCompletedJobs(int) override {}
-    // Runs the job here and delivers it, as the main thread would.
-    void Finish(Job* job) {
-        job->Execute();
-        job->Complete();
-    }
-
-    JobQueue queue{"ImageStreamer jobs", 0};
-    std::vector<std::unique_ptr<Job>> jobs;
-    std::vector<Job*> cancelled;
-    std::vector<Job*> promoted;
-};
+using test::RecordingJobSystem;
 
 class StreamingLoaderTest : public ::testing::Test {
 protected:
