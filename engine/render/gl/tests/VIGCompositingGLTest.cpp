@@ -13,6 +13,7 @@
 #include "engine/render/backend/RenderCommandList.h"
 #include "engine/render/gl/RenderBackendGL.h"
 #include "engine/render/images/VIGCompositing.h"
+#include "engine/render/testing/PixelCompare.h"
 
 namespace lorimo::render {
 namespace {
@@ -124,15 +125,7 @@ TEST_F(VIGCompositingGLTest, GPUFramesMatchTheCPUReference) {
         const VIGIndexImage cpuDelta{c.delta.header, &c.delta.pixels};
         const std::vector<uint8_t> cpu =
             CompositeVIGFrame(cpuReference, c.hasDelta ? &cpuDelta : nullptr, c.paletteOffsets, colors);
-        ASSERT_EQ(gpu.size(), cpu.size());
-        int32_t mismatches = 0;
-        for (size_t k = 0; k < gpu.size(); ++k) {
-            if (std::abs(int(gpu[k]) - int(cpu[k])) > 1 && mismatches++ < 5) {
-                ADD_FAILURE() << "pixel " << (k / 4) % size_t(width) << "," << (k / 4) / size_t(width) << " channel "
-                              << k % 4 << ": GPU " << int(gpu[k]) << ", CPU " << int(cpu[k]);
-            }
-        }
-        EXPECT_EQ(mismatches, 0);
+        test::ExpectPixelsNear(gpu, cpu, width);
     }
     ReleaseRenderPipelines(pipelines);
 }

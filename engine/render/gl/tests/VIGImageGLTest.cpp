@@ -17,6 +17,7 @@
 #include "engine/render/images/ImageResourceManager.h"
 #include "engine/render/images/VIGCompositing.h"
 #include "engine/render/images/VIGImage.h"
+#include "engine/render/testing/PixelCompare.h"
 #include "engine/render/testing/RecordingJobSystem.h"
 #include "foundation/testing/TempDir.h"
 
@@ -69,17 +70,6 @@ protected:
         std::vector<uint8_t> bytes(size_t(size.width * size.height * 4), 0xCD);
         context.ReadPixels(0, 0, size.width, size.height, bytes.data());
         return bytes;
-    }
-    static void ExpectNear(const std::vector<uint8_t>& gpu, const std::vector<uint8_t>& cpu, int32_t width) {
-        ASSERT_EQ(gpu.size(), cpu.size());
-        int32_t mismatches = 0;
-        for (size_t k = 0; k < gpu.size(); ++k) {
-            if (std::abs(int(gpu[k]) - int(cpu[k])) > 1 && mismatches++ < 5) {
-                ADD_FAILURE() << "pixel " << (k / 4) % size_t(width) << "," << (k / 4) / size_t(width) << " channel "
-                              << k % 4 << ": GPU " << int(gpu[k]) << ", CPU " << int(cpu[k]);
-            }
-        }
-        EXPECT_EQ(mismatches, 0);
     }
 
     test::RecordingJobSystem jobs;
@@ -137,7 +127,7 @@ TEST_F(VIGImageGLTest, ComposedFramesMatchTheCPUReference) {
         ASSERT_TRUE(impl->IsLevelPlayable(0));
         impl->RenderLevel(0);
         ASSERT_EQ(impl->GetLevel(0).currentFrame, frame);
-        ExpectNear(Read(*impl->GetLevelRenderTarget(0)), reference(frame), width);
+        test::ExpectPixelsNear(Read(*impl->GetLevelRenderTarget(0)), reference(frame), width);
     }
 
     // The still copy of frame 0, drawn as it is into a context of its size.
@@ -148,7 +138,7 @@ TEST_F(VIGImageGLTest, ComposedFramesMatchTheCPUReference) {
     still->DrawImageNearest(*impl->GetLevel(0).firstFrameImage, 0, 0, width, height);
     still->Submit();
     SCOPED_TRACE("first-frame copy");
-    ExpectNear(Read(*still), reference(0), width);
+    test::ExpectPixelsNear(Read(*still), reference(0), width);
 }
 
 }  // namespace
