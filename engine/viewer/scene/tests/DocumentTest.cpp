@@ -2,25 +2,13 @@
 
 #include "engine/viewer/scene/Document.h"
 #include "engine/viewer/scene/Scene.h"
+#include "engine/viewer/scene/tests/SceneTestSupport.h"
 
 namespace lorimo::viewer {
 namespace {
 namespace tl = tinyldom2;
 
-// A document held in memory, as the viewer session will hold a loaded one.
-class MemoryDocument final : public Document {
-public:
-    explicit MemoryDocument(tl::Lorimo root) : root_(std::move(root)), styles_(root_.documentStyle()) {}
-    const tl::Lorimo& GetRoot() const override { return root_; }
-    tl::StyleIndex& GetStyleIndex() override { return styles_; }
-    void ReportFontClasses(const FontClassCallback& callback) const override {
-        viewer::ReportFontClasses(root_.documentStyle(), callback);
-    }
-
-private:
-    tl::Lorimo root_;
-    tl::StyleIndex styles_;
-};
+using testing::MemoryDocument;
 
 tl::FontClass MakeClass(const char* name, const char* family, const char* weight, const char* style) {
     tl::FontClass c;
