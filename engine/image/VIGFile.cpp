@@ -287,7 +287,10 @@ VIGImageLoadJobOutput VIGFile::ReadImageRecord(Stream& stream, VIGReadStats* sta
         return FailedImage();
     }
     if (compressed) {
-        if (!Inflate(stored, expected, result.pixels) || result.pixels.size() != expected) {
+        // A few bytes of deflate data may stand for gigabytes of indices: the image's stated size
+        // is held to the library's image size limit before anything is inflated.
+        if (expected > static_cast<uint64_t>(GetMaxImageBytes()) || !Inflate(stored, expected, result.pixels) ||
+            result.pixels.size() != expected) {
             Error("VIG: Image data decompression failed!");
             return FailedImage();
         }

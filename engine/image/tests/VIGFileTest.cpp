@@ -284,7 +284,20 @@ TEST(VIGFile, CompressedBlocksNeverInflatePastTheirBound) {
         EXPECT_FALSE(ReadAll(bytes).success);
         EXPECT_TRUE(log.Contains("VIG: Unable to decompress color data!"));
     }
+    // ... and image indices stating more than the limit are not inflated at all.
+    VIGTestFile wide = SampleVIG(2, false, true, false);
+    wide.images[1].header.width = 2048;
+    wide.images[1].header.height = 1024;
+    wide.images[1].pixels.assign(2048 * 1024, 0);
+    const std::vector<uint8_t> wideBytes = WriteVIG(wide);
+    EXPECT_LT(wideBytes.size(), 64u * 1024);
+    {
+        lorimo::test::LogCapture log;
+        EXPECT_FALSE(ReadOne(wideBytes, 1).success);
+        EXPECT_TRUE(log.Contains("VIG: Image data decompression failed!"));
+    }
     SetMaxImageBytes(limit);
+    EXPECT_TRUE(ReadOne(wideBytes, 1).success) << "within the default limit";
     // Damaged compressed data.
     VIGLayout layout;
     std::vector<uint8_t> broken = WriteVIG(SampleVIG(2, true, false, false), &layout);
