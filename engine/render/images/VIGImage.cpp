@@ -129,7 +129,11 @@ void VIGImageLoader::OnJobDone(image::VIGImageLoadJobOutput output) {
     }
     request_ = nullptr;
     if (!image_) return;
-    if (!output.success) {
+    // Index textures larger than any level could be are refused like unreadable ones: the sizes
+    // come from a downloaded file.
+    const image::VIGImageHeader& h = output.header;
+    if (!output.success || h.width == 0 || h.height == 0 || h.width > VIGImageImpl::kMaxSize ||
+        h.height > VIGImageImpl::kMaxSize) {
         LogFormat(LOG_ERROR, "ImageLoader::IssueLoadJob invalid image received for: %s level: %s index: %s",
                   owner_.GetLevelFile(level_).Text(), std::to_string(level_), std::to_string(index_));
         failed_ = true;
@@ -232,7 +236,14 @@ void VIGImageImpl::GetInfoAsync(int32_t level) {
 
 void VIGImageImpl::OnInfoLoaded(int32_t level, image::VIGInfoLoadJobOutput info) {
     VIGLevel& l = levels_[size_t(level)];
-    if (!info.success) {
+    // The level's render target has the size its file states: a downloaded file must not ask
+    // for a target larger than any image may be.
+    const bool sized = info.header.width > 0 && info.header.height > 0 && info.header.width <= kMaxSize &&
+                       info.header.height <= kMaxSize;
+    if (info.success && !sized)
+        LogFormat(LOG_ERROR, "VIGImage: %s level %i has invalid size of %i x %i", name_, level,
+                  int32_t(info.header.width), int32_t(info.header.height));
+    if (!info.success || !sized) {
         l.state = 2;
         SetState(ImageResourceState::Failed);
         return;

@@ -256,6 +256,8 @@ TEST_F(VIGImageTest, CorruptOrMissingFilesFailTheImage) {
     image::testing::PatchU16(badFrame, layout.frameTable + 8, 9);  // frame 0 names image 9 of 2
     std::vector<uint8_t> truncated = image::testing::WriteVIG(sound);
     truncated.resize(truncated.size() / 2);
+    VIGTestFile huge = sound;
+    huge.header.width = 4097;  // the level's render target would be larger than any image may be
     const struct {
         const char* name;
         Path path;
@@ -264,6 +266,7 @@ TEST_F(VIGImageTest, CorruptOrMissingFilesFailTheImage) {
         {"frame", Write("frame.vig", badFrame)},
         {"truncated", Write("truncated.vig", truncated)},
         {"missing", Path(PathLocation::NONE, dir / "missing.vig")},
+        {"huge", Write("huge.vig", huge)},
     };
     for (const auto& c : cases) {
         VIGImageImpl* impl = Create(c.name);
@@ -277,31 +280,43 @@ TEST_F(VIGImageTest, CorruptOrMissingFilesFailTheImage) {
         EXPECT_TRUE(impl->GetLevel(0).images.empty()) << c.name;
     }
     EXPECT_TRUE(log.Contains("ERROR VIGInfoLoadJob::Execute: File " + dir / "missing.vig" + " doesn't exist"));
+    EXPECT_TRUE(log.Contains("ERROR VIGImage: huge level 0 has invalid size of 4097 x 2"));
+    EXPECT_TRUE(system.GetContexts().empty()) << "no render target was made";
 }
 
 TEST_F(VIGImageTest, ACorruptImageFailsOnlyItsLoaderAndKeepsTheLevelBuffering) {
     lorimo::test::LogCapture log;
     image::testing::VIGLayout layout;
-    std::vector<uint8_t> bytes = image::testing::WriteVIG(Animation(Timeline({100, 100}), 2), &layout);
-    image::testing::PatchI32(bytes, layout.imageRecords[1] + 20, -5);  // image 1's data size
-    const Path path = Write("image.vig", bytes);
-    VIGImageImpl* impl = Create("image");
-    impl->SetLevelFile(0, path);
-    Pump();
-    ASSERT_EQ(impl->GetState(), ImageResourceState::Ready) << "frame 0 is sound";
+    std::vector<uint8_t> negative = image::testing::WriteVIG(Animation(Timeline({100, 100}), 2), &layout);
+    image::testing::PatchI32(negative, layout.imageRecords[1] + 20, -5);  // image 1's data size
+    VIGTestFile wide = Animation(Timeline({100, 100}), 2);
+    wide.images[1].header.width = 4097;  // an index texture wider than any image may be
+    wide.images[1].header.height = 1;
+    wide.images[1].pixels.assign(4097, 1);
+    const struct {
+        const char* name;
+        Path path;
+    } cases[] = {{"negative", Write("negative.vig", negative)}, {"wide", Write("wide.vig", wide)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VIGImageImpl* impl = Create(c.name);
+        impl->SetLevelFile(0, c.path);
+        Pump();
+        ASSERT_EQ(impl->GetState(), ImageResourceState::Ready) << "frame 0 is sound";
 
-    impl->UpdateTime(0.0);
-    impl->PrefetchFrames(0);
-    Pump();
-    EXPECT_TRUE(log.Contains("ERROR ImageLoader::IssueLoadJob invalid image received for: " + path.Text() +
-                             " level: 0 index: 1"));
-    const size_t jobCount = jobs.jobs.size();
-    impl->PrefetchFrames(0);
-    Pump();
-    EXPECT_EQ(jobs.jobs.size(), jobCount) << "a failed image is not read again";
-    impl->UpdateTime(0.15);
-    EXPECT_FALSE(impl->IsLevelPlayable(0)) << "the frame needing it keeps the level buffering";
-    EXPECT_EQ(impl->GetState(), ImageResourceState::Ready);
+        impl->UpdateTime(0.0);
+        impl->PrefetchFrames(0);
+        Pump();
+        EXPECT_TRUE(log.Contains("ERROR ImageLoader::IssueLoadJob invalid image received for: " + c.path.Text() +
+                                 " level: 0 index: 1"));
+        const size_t jobCount = jobs.jobs.size();
+        impl->PrefetchFrames(0);
+        Pump();
+        EXPECT_EQ(jobs.jobs.size(), jobCount) << "a failed image is not read again";
+        impl->UpdateTime(0.15);
+        EXPECT_FALSE(impl->IsLevelPlayable(0)) << "the frame needing it keeps the level buffering";
+        EXPECT_EQ(impl->GetState(), ImageResourceState::Ready);
+    }
 }
 
 TEST_F(VIGImageTest, FrameSearchThroughTheClockAtFrameBoundaries) {
