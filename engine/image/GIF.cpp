@@ -33,21 +33,24 @@ int ReadFromReader(GifFileType* gif, GifByteType* buffer, int count) {
 // Four interlace passes: start row and step.
 constexpr int kPasses[4][2] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
 
-// One 12-bit LZW code stands for at most 4096 pixels, so each byte of the file holds at most
-// 4096 × 8 / 12 pixels. A frame larger than the rest of the file could hold is refused before
-// its image block is allocated.
 bool FrameFitsTheData(ByteReader& reader, const ImageFileInfo& info) {
-    const int64_t size = reader.Size();
-    const int64_t position = reader.Tell();
-    if (size < 0 || position < 0) return true;
-    const int64_t pixels = int64_t{info.width} * info.height;
-    const int64_t remaining = size > position ? size - position : 0;
-    if (pixels <= (remaining + 1) * 4096 * 8 / 12) return true;
+    if (GIFFrameFitsData(reader, info.width, info.height)) return true;
     LogFormat(LOG_ERROR, "DecodeGIF failed: the file is too small for a %d x %d frame", info.width, info.height);
     return false;
 }
 
 }  // namespace
+
+// One 12-bit LZW code stands for at most 4096 pixels, so each byte of the file holds at most
+// 4096 × 8 / 12 pixels.
+bool GIFFrameFitsData(ByteReader& reader, int64_t width, int64_t height) {
+    const int64_t size = reader.Size();
+    const int64_t position = reader.Tell();
+    if (size < 0 || position < 0) return true;
+    const int64_t pixels = width * height;
+    const int64_t remaining = size > position ? size - position : 0;
+    return pixels <= (remaining + 1) * 4096 * 8 / 12;
+}
 
 GIFHandle OpenGIF(ByteReader& reader) {
     int error = 0;

@@ -33,6 +33,9 @@ bool ReadGIFExtension(GifFileType* gif);
 ColorMapObject* GetGIFColorMap(GifFileType* gif, const SavedImage* frame);
 // The transparent index of the frame's first decodable graphics control block, or -1.
 int FindGIFTransparentIndex(const SavedImage* frame);
+// Whether the rest of the data, from the reader's position, can hold a frame of that many pixels;
+// a larger frame is refused before its pixels are allocated. True when the size is unknown.
+bool GIFFrameFitsData(ByteReader& reader, int64_t width, int64_t height);
 PixelFormat GIFPixelFormat(const ColorMapObject* map, int transparentIndex);
 // 256 RGBA entries: the map's colours opaque, the transparent entry and every entry past the
 // map (0, 0, 0, 0).

@@ -12,6 +12,7 @@
 namespace lorimo::render {
 
 class VIGImage;
+class GIFImage;
 
 // Also serves the engine view and the debug interface through lorimo::IImageResourceManager.
 class ImageResourceManager final : public IImageResourceManager, public lorimo::IImageResourceManager {
@@ -40,6 +41,9 @@ public:
     // An animated VIG image of the nominal size and level count (VIGImage.h); Failed when they are
     // out of range.
     VIGImage* CreateVIGImage(const std::string& name, int32_t width, int32_t height, int32_t levelCount);
+
+    // Unloaded; the file is read when the image is loaded (GIFImage.h).
+    GIFImage* CreateGIFImage(const std::string& name, const Path& path);
 
     // Takes ownership of an implementation made by another kind's create operation, links it at
     // the tail and answers its handle.

@@ -54,10 +54,32 @@ public:
         return run;
     }
 
+    // Jobs of a name, in the order they were added.
+    std::vector<Job*> Named(const std::string& name) const {
+        std::vector<Job*> found;
+        for (const auto& job : jobs)
+            if (name == job->GetName()) found.push_back(job.get());
+        return found;
+    }
+
     JobQueue queue{"ImageStreamer jobs", 0};
     std::vector<std::unique_ptr<Job>> jobs;
     std::vector<Job*> cancelled;
     std::vector<Job*> promoted;
+};
+
+// Installs a recording job system for its lifetime.
+class ScopedRecordingJobSystem {
+public:
+    ScopedRecordingJobSystem() : previous_(SetJobSystem(&jobs)) {}
+    ~ScopedRecordingJobSystem() { SetJobSystem(previous_); }
+    ScopedRecordingJobSystem(const ScopedRecordingJobSystem&) = delete;
+    ScopedRecordingJobSystem& operator=(const ScopedRecordingJobSystem&) = delete;
+
+    RecordingJobSystem jobs;
+
+private:
+    IJobSystem* previous_;
 };
 
 }  // namespace lorimo::render::test

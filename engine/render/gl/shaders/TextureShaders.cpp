@@ -149,15 +149,27 @@ void main() {
 }
 )";
 
-// Indices in the red channel of texture 0, a 256 x 1 palette of premultiplied colours in texture 1.
+// Colour indices (one byte a pixel) in the red channel of texture 0; texture 1 holds one palette a
+// row, 256 entries wide, straight RGBA. u_palette.x is the texture coordinate of the image's row,
+// u_palette.y its transparent index (-1: none), whose pixels leave the target as it is. Indices
+// are fetched, never filtered, so that neighbouring entries never blend.
 constexpr const char* kPalettedImage = R"(
+layout(std140) uniform FragmentUniforms {
+    vec4 u_palette;
+};
 uniform sampler2D u_texture0;
 uniform sampler2D u_texture1;
 in vec2 v_texcoord;
 out vec4 fragColor;
 void main() {
-    float index = texture(u_texture0, v_texcoord).r * 255.0;
-    fragColor = texture(u_texture1, vec2((index + 0.5) / 256.0, 0.5));
+    ivec2 size = textureSize(u_texture0, 0);
+    ivec2 texel = clamp(ivec2(floor(v_texcoord * vec2(size))), ivec2(0), size - 1);
+    float index = floor(texelFetch(u_texture0, texel, 0).r * 255.0 + 0.5);
+    if (index == u_palette.y) discard;
+    int rows = textureSize(u_texture1, 0).y;
+    int row = clamp(int(floor(u_palette.x * float(rows))), 0, rows - 1);
+    vec4 c = texelFetch(u_texture1, ivec2(int(index), row), 0);
+    fragColor = vec4(c.rgb * c.a, c.a);
 }
 )";
 
