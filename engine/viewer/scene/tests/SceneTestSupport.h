@@ -1,74 +1,31 @@
 #pragma once
-// Documents for scene tests: a document held in memory as the viewer session holds a loaded one,
-// read from presentation XML with the document reader; and a camera flight that moves in a
-// straight line.
+// Documents for scene tests, read from presentation XML with the document reader.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/document/reader/Deserialize.h"
-#include "engine/viewer/scene/Document.h"
-#include "engine/viewer/scene/Navigation.h"
+#include "engine/viewer/scene/tests/SceneFakes.h"
 
 namespace lorimo::viewer::testing {
 
-class MemoryDocument final : public Document {
-public:
-    explicit MemoryDocument(tinyldom2::Lorimo root) : root_(std::move(root)), styles_(root_.documentStyle()) {}
-    const tinyldom2::Lorimo& GetRoot() const override { return root_; }
-    tinyldom2::StyleIndex& GetStyleIndex() override { return styles_; }
-    void ReportFontClasses(const FontClassCallback& callback) const override {
-        viewer::ReportFontClasses(root_.documentStyle(), callback);
-    }
-
-private:
-    tinyldom2::Lorimo root_;
-    tinyldom2::StyleIndex styles_;
-};
-
 // Reads a whole presentation; a reading failure fails the test and gives an empty document.
+// With LORIMO_SCENE_CORPUS set, the text is also written into that folder as a fuzzing seed.
 inline std::unique_ptr<MemoryDocument> ReadDocument(const std::string& xml) {
+    if (const char* corpus = std::getenv("LORIMO_SCENE_CORPUS")) {
+        std::ofstream(std::string(corpus) + "/" + std::to_string(std::hash<std::string>()(xml) % 1000000007) +
+                      ".xml")
+            << xml;
+    }
     tinyldom2::Lorimo root;
     const tinyldom2::ReadResult result = tinyldom2::xml::Deserialize(xml, root);
     EXPECT_FALSE(result.failed()) << result.message();
     return std::make_unique<MemoryDocument>(std::move(root));
 }
-
-// A flight that takes `duration` seconds and moves every camera value linearly.
-class LinearFlight final : public CameraTransition {
-public:
-    LinearFlight(const Camera& from, const Camera& to, double duration) : from_(from), to_(to), duration_(duration) {}
-    double GetDuration() const override { return duration_; }
-    Camera GetCamera(double time) const override {
-        const double t = duration_ > 0 ? time / duration_ : 1.0;
-        auto mix = [t](double a, double b) { return a + (b - a) * t; };
-        return Camera{mix(from_.x, to_.x), mix(from_.y, to_.y), mix(from_.rotation, to_.rotation),
-                      mix(from_.sizeX, to_.sizeX), mix(from_.sizeY, to_.sizeY)};
-    }
-
-private:
-    Camera from_, to_;
-    double duration_;
-};
-
-class LinearFlightFactory final : public CameraTransitionFactory {
-public:
-    explicit LinearFlightFactory(double duration = 2.0) : duration_(duration) {}
-    std::unique_ptr<CameraTransition> Create(const Camera& from, const Camera& to, int32_t kind,
-                                             bool flag) const override {
-        ++created;
-        lastKind = kind;
-        lastFlag = flag;
-        return std::make_unique<LinearFlight>(from, to, duration_);
-    }
-    mutable int created = 0;
-    mutable int32_t lastKind = -1;
-    mutable bool lastFlag = false;
-
-private:
-    double duration_;
-};
 
 }  // namespace lorimo::viewer::testing
