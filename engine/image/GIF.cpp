@@ -124,6 +124,108 @@ void ExpandGIFPalette(const ColorMapObject* map, int transparentIndex, uint32_t 
     if (transparentIndex >= 0 && transparentIndex < 256) palette[transparentIndex] = 0;
 }
 
+GIFDisposal ToGIFDisposal(int disposalMethod) {
+    switch (disposalMethod) {
+        case DISPOSE_BACKGROUND: return GIFDisposal::RestoreBackground;
+        case DISPOSE_PREVIOUS: return GIFDisposal::RestorePrevious;
+        default: return GIFDisposal::Keep;
+    }
+}
+
+namespace {
+
+std::vector<uint8_t> CopyPalette(const ColorMapObject* map) {
+    std::vector<uint8_t> rgb;
+    if (map == nullptr || map->Colors == nullptr) return rgb;
+    const int count = map->ColorCount < 256 ? map->ColorCount : 256;
+    for (int i = 0; i < count; ++i) rgb.insert(rgb.end(), {map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue});
+    return rgb;
+}
+
+// Reads the image descriptor the decoder stands on and hands the pending extension blocks to the
+// new frame, which owns them from then on.
+SavedImage* ReadFrameDescriptor(GifFileType* gif) {
+    if (DGifGetImageDesc(gif) != GIF_OK || gif->ImageCount < 1) return nullptr;
+    SavedImage* frame = &gif->SavedImages[gif->ImageCount - 1];
+    frame->ExtensionBlocks = gif->ExtensionBlocks;
+    frame->ExtensionBlockCount = gif->ExtensionBlockCount;
+    gif->ExtensionBlocks = nullptr;
+    gif->ExtensionBlockCount = 0;
+    return frame;
+}
+
+bool SkipImageData(GifFileType* gif) {
+    int codeSize = 0;
+    GifByteType* block = nullptr;
+    if (DGifGetCode(gif, &codeSize, &block) != GIF_OK) return false;
+    while (block != nullptr)
+        if (DGifGetCodeNext(gif, &block) != GIF_OK) return false;
+    return true;
+}
+
+}  // namespace
+
+GIFStructureStatus ReadGIFStructure(GifFileType* gif, ByteReader& reader, const std::atomic<bool>& cancel,
+                                    GIFFileStructure& out) {
+    out = GIFFileStructure{};
+    if (gif->SWidth < 1 || gif->SHeight < 1 ||
+        ImageBlockSize(gif->SWidth, gif->SHeight, ImageAllocPadding::None) < 0)
+        return GIFStructureStatus::CanvasTooLarge;
+    for (;;) {
+        if (cancel.load()) return GIFStructureStatus::Cancelled;
+        GifRecordType type = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif, &type) != GIF_OK) return GIFStructureStatus::Unreadable;
+        if (type == EXTENSION_RECORD_TYPE) {
+            if (!ReadGIFExtension(gif)) return GIFStructureStatus::Invalid;
+        } else if (type == IMAGE_DESC_RECORD_TYPE) {
+            const int64_t offset = reader.Tell();
+            SavedImage* frame = ReadFrameDescriptor(gif);
+            if (frame == nullptr) return GIFStructureStatus::Invalid;
+            if (out.frames.empty()) {
+                out.canvasWidth = gif->SWidth;
+                out.canvasHeight = gif->SHeight;
+                out.backgroundIndex = gif->SBackGroundColor;
+                out.globalPalette = CopyPalette(gif->SColorMap);
+            }
+            GIFFrameInfo info;
+            info.left = frame->ImageDesc.Left;
+            info.top = frame->ImageDesc.Top;
+            info.width = frame->ImageDesc.Width;
+            info.height = frame->ImageDesc.Height;
+            GraphicsControlBlock gcb;
+            if (DGifSavedExtensionToGCB(gif, gif->ImageCount - 1, &gcb) == GIF_OK) {
+                info.disposal = ToGIFDisposal(gcb.DisposalMode);
+                info.delay = gcb.DelayTime;
+                info.transparentIndex = gcb.TransparentColor;
+            }
+            info.fileOffset = offset;
+            info.localPalette = CopyPalette(frame->ImageDesc.ColorMap);
+            out.frames.push_back(std::move(info));
+            if (!SkipImageData(gif)) return GIFStructureStatus::Invalid;
+        } else if (type == TERMINATE_RECORD_TYPE) {
+            return out.frames.empty() ? GIFStructureStatus::NoImageData : GIFStructureStatus::Complete;
+        }
+    }
+}
+
+ImageDataPtr DecodeGIFFrameIndices(GifFileType* gif, ByteReader& reader, int64_t offset) {
+    if (offset < 0 || reader.Seek(offset) != offset) return nullptr;
+    if (DGifGetImageDesc(gif) != GIF_OK) return nullptr;
+    const int32_t width = gif->Image.Width, height = gif->Image.Height;
+    if (width < 1 || height < 1 || !GIFFrameFitsData(reader, width, height)) return nullptr;
+    ImageDataPtr data = AllocateImageBuffer(int64_t{width} * height + int64_t{sizeof(ImageData)});
+    if (!data) return nullptr;
+    *data = ImageData{int32_t(PixelFormat::Gray), width, height, width, height, width};
+    if (!gif->Image.Interlace) {
+        if (DGifGetLine(gif, data->Pixels(), width * height) != GIF_OK) return nullptr;
+        return data;
+    }
+    for (const auto& pass : kPasses)
+        for (int32_t y = pass[0]; y < height; y += pass[1])
+            if (DGifGetLine(gif, data->Row(y), width) != GIF_OK) return nullptr;
+    return data;
+}
+
 bool DecodeGIF(ByteReader& reader, const GIFInfoFunction& onInfo, const GIFRowFunction& onRow) {
     GIFHandle handle = OpenGIF(reader);
     if (!handle) return false;
@@ -144,12 +246,8 @@ bool DecodeGIF(ByteReader& reader, const GIFInfoFunction& onInfo, const GIFRowFu
         if (type > TERMINATE_RECORD_TYPE) continue;
         if (type != IMAGE_DESC_RECORD_TYPE) return fail();
 
-        if (DGifGetImageDesc(gif) != GIF_OK || gif->ImageCount < 1) return fail();
-        SavedImage* frame = &gif->SavedImages[gif->ImageCount - 1];
-        frame->ExtensionBlocks = gif->ExtensionBlocks;
-        frame->ExtensionBlockCount = gif->ExtensionBlockCount;
-        gif->ExtensionBlocks = nullptr;
-        gif->ExtensionBlockCount = 0;
+        SavedImage* frame = ReadFrameDescriptor(gif);
+        if (frame == nullptr) return fail();
 
         const ColorMapObject* map = GetGIFColorMap(gif, frame);
         if (map == nullptr) {

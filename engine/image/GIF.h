@@ -2,9 +2,11 @@
 // GIF reading over giflib: the first frame of a file decoded into RGBA rows, and the thin
 // wrappers around the decoder that the animated GIF jobs share.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/image/ByteIO.h"
 #include "engine/image/ImageData.h"
@@ -40,6 +42,59 @@ PixelFormat GIFPixelFormat(const ColorMapObject* map, int transparentIndex);
 // 256 RGBA entries: the map's colours opaque, the transparent entry and every entry past the
 // map (0, 0, 0, 0).
 void ExpandGIFPalette(const ColorMapObject* map, int transparentIndex, uint32_t palette[256]);
+
+// ---- The structure of an animated GIF, read without decoding pixels ----
+
+// What happens to a frame's rectangle before the next frame is drawn.
+enum class GIFDisposal : uint8_t {
+    Keep = 0,
+    RestoreBackground = 1,
+    RestorePrevious = 2,
+};
+// The file's disposal method (graphics control block): 2 restores the background, 3 the previous
+// canvas, every other value keeps the frame.
+GIFDisposal ToGIFDisposal(int disposalMethod);
+
+struct GIFFrameInfo {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    GIFDisposal disposal = GIFDisposal::Keep;
+    int32_t delay = 0;              // hundredths of a second
+    int32_t transparentIndex = -1;  // -1: none
+    int64_t fileOffset = 0;         // position just before the frame's image descriptor
+    std::vector<uint8_t> localPalette;  // RGB triplets; empty when the frame has none
+};
+
+struct GIFFileStructure {
+    int32_t canvasWidth = 0;
+    int32_t canvasHeight = 0;
+    int32_t backgroundIndex = 0;
+    std::vector<uint8_t> globalPalette;  // RGB triplets; empty when the file has none
+    std::vector<GIFFrameInfo> frames;
+};
+
+enum class GIFStructureStatus {
+    Complete,
+    Cancelled,
+    Unreadable,      // a record type could not be read
+    Invalid,         // a broken extension, image descriptor or image data
+    NoImageData,     // the terminator came before any frame
+    CanvasTooLarge,  // no image block could hold the canvas (or it is empty)
+};
+
+// Reads the records of the file that `gif` was opened on over `reader` up to the terminator,
+// skipping pixel data block by block; `cancel` is checked before each record. The canvas is
+// bounded by GetMaxImageBytes before anything else is read.
+GIFStructureStatus ReadGIFStructure(GifFileType* gif, ByteReader& reader, const std::atomic<bool>& cancel,
+                                    GIFFileStructure& out);
+// Decodes the colour indices of the frame whose image descriptor starts at `offset` (as recorded
+// by ReadGIFStructure): pixel format Gray, one byte a pixel, rows packed at the frame width
+// (stride = width), interlaced frames in display order. Null when the offset holds no frame, the
+// frame is empty, larger than the rest of the data could encode or than an image block may be,
+// or its data is broken.
+ImageDataPtr DecodeGIFFrameIndices(GifFileType* gif, ByteReader& reader, int64_t offset);
 
 using GIFInfoFunction = std::function<bool(const ImageFileInfo&)>;
 using GIFRowFunction = std::function<bool(int row, const uint8_t* rgba)>;

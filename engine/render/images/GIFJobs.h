@@ -9,42 +9,18 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/image/GIF.h"
 #include "engine/image/ImageData.h"
 #include "engine/runtime/Job.h"
 #include "foundation/Path.h"
 
 namespace lorimo::render {
 
-// What happens to a frame's rectangle before the next frame is drawn.
-enum class GIFDisposal : uint8_t {
-    Keep = 0,
-    RestoreBackground = 1,
-    RestorePrevious = 2,
-};
+using image::GIFDisposal;
+using image::GIFFrameInfo;
 
-// The file's disposal method (graphics control block) as this renderer handles it: 2 restores
-// the background, 3 the previous canvas, every other value keeps the frame.
-GIFDisposal ToGIFDisposal(int disposalMethod);
-
-struct GIFFrameInfo {
-    int32_t left = 0;
-    int32_t top = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-    GIFDisposal disposal = GIFDisposal::Keep;
-    int32_t delay = 0;              // hundredths of a second
-    int32_t transparentIndex = -1;  // -1: none
-    int64_t fileOffset = 0;         // stream position just before the frame's image descriptor
-    std::vector<uint8_t> localPalette;  // RGB triplets; empty when the frame has none
-};
-
-struct GIFInfoLoadJobResult {
+struct GIFInfoLoadJobResult : image::GIFFileStructure {
     bool failed = true;
-    int32_t canvasWidth = 0;
-    int32_t canvasHeight = 0;
-    int32_t backgroundIndex = 0;
-    std::vector<uint8_t> globalPalette;  // RGB triplets; empty when the file has none
-    std::vector<GIFFrameInfo> frames;
 };
 
 struct GIFInfoLoadJob {
