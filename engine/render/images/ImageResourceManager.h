@@ -13,6 +13,8 @@ namespace lorimo::render {
 
 class VIGImage;
 class GIFImage;
+class MipImage;
+class IMipImageProvider;
 
 // Also serves the engine view and the debug interface through lorimo::IImageResourceManager.
 class ImageResourceManager final : public IImageResourceManager, public lorimo::IImageResourceManager {
@@ -44,6 +46,13 @@ public:
 
     // Unloaded; the file is read when the image is loaded (GIFImage.h).
     GIFImage* CreateGIFImage(const std::string& name, const Path& path);
+
+    // Mip images, built by a generator over a source file or by a provider (owned from here on).
+    // Without a base the cache directory is the name under the cache location.
+    MipImage* CreateMipImage(const std::string& name, const Path& source, uint32_t options);
+    MipImage* CreateMipImage(const std::string& name, const Path& source, const Path& base, uint32_t options);
+    MipImage* CreateMipImage(const std::string& name, std::unique_ptr<IMipImageProvider> provider);
+    MipImage* CreateMipImage(const std::string& name, const Path& base, std::unique_ptr<IMipImageProvider> provider);
 
     // Takes ownership of an implementation made by another kind's create operation, links it at
     // the tail and answers its handle.

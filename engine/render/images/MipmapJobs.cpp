@@ -7,7 +7,9 @@
 #include "engine/image/ImageLoader.h"
 #include "engine/image/ImageWriter.h"
 #include "engine/image/MipLevels.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/runtime/FileJobs.h"
+#include "engine/runtime/JobSystem.h"
 #include "foundation/Clock.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Log.h"
@@ -29,6 +31,15 @@ std::string DebugPath(const Path& path) { return GetFileSystem().GetFullPath(pat
 
 void MipmapLoaderJob::DrawDebugUI(IJobDebugUI& ui) const { ui.ReadOnlyTextField("imgPath", DebugPath(levelFile)); }
 void SmallMipmapLoaderJob::DrawDebugUI(IJobDebugUI& ui) const { ui.ReadOnlyTextField("filePath_", DebugPath(source)); }
+
+JobHandle AddResourcePreparationJob(std::unique_ptr<Job> job) {
+    IJobSystem* jobs = GetJobSystem();
+    IRenderServices* services = GetRenderServices();
+    RenderSystem* system = services ? services->GetRenderSystem() : nullptr;
+    JobQueue* queue = system ? system->GetResourcePreparationQueue() : nullptr;
+    if (!jobs || !queue) return {};
+    return jobs->AddJob(queue, std::move(job));
+}
 
 MipmapLoaderJobResult::MipmapLoaderJobResult() : buffer_(new uint8_t[kHeaderSize]()) { buffer_[32] = 1; }
 

@@ -79,6 +79,10 @@ struct SmallMipmapLoaderJob {
     void DrawDebugUI(IJobDebugUI& ui) const;
 };
 
+// Adds the job to the render system's resource preparation queue; an empty handle (the job
+// dropped) when no render system or job system runs.
+JobHandle AddResourcePreparationJob(std::unique_ptr<Job> job);
+
 // The first persistent level: read from its cache file when that exists, else produced from the
 // source (progressively or level by level) and, unless told not to, written to the cache file;
 // with readBack the written file is decoded again, so what is shown is what was stored.
