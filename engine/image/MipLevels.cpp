@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/image/ImageLoader.h"
@@ -380,22 +381,50 @@ CoroutineContext<bool> MipmapWriter::WriteLevelTiles(int32_t level, const TileGr
 
 namespace {
 
-// A tile file from an earlier run counts only when it decodes whole at the tile's size; a run
-// that stopped mid-write may have left a truncated or empty file under the tile's name.
-bool IsCompleteTile(const Path& path, int32_t width, int32_t height) {
-    if (!GetFileSystem().Exists(path)) return false;
+// The format's end marker closes the file: the IEND chunk of a PNG, EOI of a JPEG.
+bool EndsWithMarker(File& file, ImageFileFormat format) {
+    static const uint8_t kPngEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    static const uint8_t kJpegEnd[2] = {0xFF, 0xD9};
+    const uint8_t* marker = nullptr;
+    int32_t size = 0;
+    if (format == ImageFileFormat::PNG) {
+        marker = kPngEnd;
+        size = 12;
+    } else if (format == ImageFileFormat::JPEG) {
+        marker = kJpegEnd;
+        size = 2;
+    } else {
+        return true;
+    }
+    uint8_t tail[12] = {};
+    return file.GetSize() >= size && file.Seek(-size, SEEK_END) >= 0 && file.Read(tail, size) == size &&
+           std::memcmp(tail, marker, size_t(size)) == 0;
+}
+
+// A tile file from an earlier run counts only when it is complete and decodes whole at the tile's
+// size; a run that stopped mid-write may have left a truncated or empty file under the tile's name.
+bool IsCompleteTile(const Path& path, int32_t width, int32_t height, ImageFileFormat format) {
+    if (!IsTileFileComplete(path, width, height, format)) return false;
     ImageDataPtr existing = LoadImageFile(path, ImageAllocPadding::None);
     return existing && existing->width == width && existing->height == height;
 }
 
 }  // namespace
 
+bool IsTileFileComplete(const Path& path, int32_t width, int32_t height, ImageFileFormat format) {
+    std::unique_ptr<File> file = GetFileSystem().Open(path, FS_READ);
+    if (!file) return false;
+    ImageFileInfo info;
+    if (!GetImageInfo(*file, info) || info.width != width || info.height != height) return false;
+    return EndsWithMarker(*file, format);
+}
+
 bool MipmapWriter::WriteTile(int32_t level, const TileGrid& grid, int32_t index, int32_t stride,
                              const uint8_t* pixels, PixelFormat pixelFormat) {
     const TileRect r = grid.GetTileRect(index);
     const Path path = naming_(source_, level, index, format_);
     bool written = false;
-    if (!IsCompleteTile(path, r.width, r.height)) {
+    if (!IsCompleteTile(path, r.width, r.height, format_)) {
         FileSystem& fs = GetFileSystem();
         fs.CreateParentDirectory(path);
         const Path temporary = MakeSiblingTemporaryPath(path, "tile");

@@ -35,6 +35,10 @@ std::vector<TileGrid> BuildMipLevels(int32_t width, int32_t height, const MipLev
 // directory + "<level>_<tile>.<extension of the format>".
 Path GetMipmapFilePath(const Path& directory, int32_t level, int32_t tile, ImageFileFormat format);
 const char* GetImageFileExtension(ImageFileFormat format);
+// A tile file as a complete write leaves it: its header gives the tile's size and, for PNG and
+// JPEG, the file ends with the format's end marker. Finds the truncated files a stopped write may
+// have left without decoding them.
+bool IsTileFileComplete(const Path& path, int32_t width, int32_t height, ImageFileFormat format);
 
 // The file decoded (padding Even) and brought to width × height; empty on failure.
 CoroutineContext<ImageDataPtr> LoadAndResizeImage(Path path, int32_t width, int32_t height);

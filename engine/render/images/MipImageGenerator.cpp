@@ -22,40 +22,12 @@ namespace {
 
 constexpr int64_t kDeinterlaceBudget = 67108864;
 
-// The format's end marker closes the file: the IEND chunk of a PNG, EOI of a JPEG.
-bool EndsWithMarker(File& file, image::ImageFileFormat format) {
-    static const uint8_t kPngEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
-    static const uint8_t kJpegEnd[2] = {0xFF, 0xD9};
-    const uint8_t* marker = nullptr;
-    int32_t size = 0;
-    if (format == image::ImageFileFormat::PNG) {
-        marker = kPngEnd;
-        size = 12;
-    } else if (format == image::ImageFileFormat::JPEG) {
-        marker = kJpegEnd;
-        size = 2;
-    } else {
-        return true;
-    }
-    uint8_t tail[12] = {};
-    return file.GetSize() >= size && file.Seek(-size, SEEK_END) >= 0 && file.Read(tail, size) == size &&
-           std::memcmp(tail, marker, size_t(size)) == 0;
-}
-
 }  // namespace
-
-bool IsTileFileComplete(const Path& path, int32_t width, int32_t height, image::ImageFileFormat format) {
-    std::unique_ptr<File> file = GetFileSystem().Open(path, FS_READ);
-    if (!file) return false;
-    image::ImageFileInfo info;
-    if (!image::GetImageInfo(*file, info) || info.width != width || info.height != height) return false;
-    return EndsWithMarker(*file, format);
-}
 
 bool LevelFilesExist(const Path& directory, int32_t level, const image::TileGrid& grid, image::ImageFileFormat format) {
     for (int32_t t = 0; t < grid.GetTileCount(); ++t) {
         const image::TileRect r = grid.GetTileRect(t);
-        if (!IsTileFileComplete(image::GetMipmapFilePath(directory, level, t, format), r.width, r.height, format))
+        if (!image::IsTileFileComplete(image::GetMipmapFilePath(directory, level, t, format), r.width, r.height, format))
             return false;
     }
     return true;

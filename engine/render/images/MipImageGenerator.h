@@ -58,11 +58,7 @@ struct MipmapWriterJob {
     void DrawDebugUI(IJobDebugUI& ui) const;
 };
 
-// A tile file that a complete write leaves: its header gives the tile's size and, for PNG and
-// JPEG, the file ends with the format's end marker. A run that stopped mid-write in an older
-// version may have left a truncated file under the tile's name; this finds it without decoding.
-bool IsTileFileComplete(const Path& path, int32_t width, int32_t height, image::ImageFileFormat format);
-// Every tile file of the level is there and complete.
+// Every tile file of the level is there and complete (image::IsTileFileComplete).
 bool LevelFilesExist(const Path& directory, int32_t level, const image::TileGrid& grid, image::ImageFileFormat format);
 
 class MipImageGenerator final : public IMipImageProvider {

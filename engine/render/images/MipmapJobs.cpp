@@ -104,10 +104,13 @@ CoroutineContext<image::ImageDataPtr> LoadMipmapCached(Path source, Path directo
                                                        image::ImageFileFormat format, bool progressive,
                                                        bool doNotWrite, bool readBack) {
     const Path path = image::GetMipmapFilePath(directory, level, 0, format);
-    if (GetFileSystem().Exists(path)) {
+    // A damaged file of an earlier run (cut short, or not decodable) is made again below.
+    const bool knownSize = level >= 0 && level < static_cast<int32_t>(levels.size());
+    if (GetFileSystem().Exists(path) &&
+        (!knownSize || image::IsTileFileComplete(path, levels[size_t(level)].imageWidth,
+                                                 levels[size_t(level)].imageHeight, format))) {
         image::ImageDataPtr cached = image::LoadImageFile(path, image::ImageAllocPadding::Even);
         if (cached) co_return std::move(cached);
-        // A damaged file of an earlier run is made again below.
     }
     image::ImageDataPtr generated;
     if (level >= 0 && level < static_cast<int32_t>(levels.size())) {
