@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <json/value.h>
+
 #include "foundation/Config.h"
 
 namespace lorimo::viewer {

@@ -6,11 +6,13 @@
 #include <memory>
 #include <vector>
 
-#include <json/value.h>
-
 #include "engine/document/Model.h"
 #include "foundation/Bounds.h"
 #include "foundation/Transform.h"
+
+namespace Json {
+class Value;
+}
 
 namespace lorimo::viewer {
 

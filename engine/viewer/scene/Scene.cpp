@@ -73,6 +73,8 @@ void Scene::Reset() {
     camera_.Reset();
     groups_.clear();
     objects_.clear();
+    // Reports of objects about to be destroyed must not reach a listener added later.
+    movedObjects_.clear();
     store_.Clear();
     overviewTopic_ = nullptr;
     fontTable_.clear();

@@ -100,7 +100,13 @@ TEST(SceneTest, StoreKeepsDuplicatesAndLookupsLog) {
     EXPECT_EQ(found, (std::vector<ZObject*>{s.scene.GetObjects()[2], s.scene.GetObjects()[0]}));
     EXPECT_EQ(log.All(), std::vector<std::string>{"WARN Couldn't find object for id: 'unknown'"});
 
+    // Moves reported before a reset die with their objects.
+    s.scene.GetObjects()[0]->MarkChanged();
     s.scene.Reset();
+    bool heard = false;
+    s.scene.AddMovedListener([&](const std::vector<ZObject*>&) { heard = true; });
+    s.scene.ProcessMovedObjects();
+    EXPECT_FALSE(heard);
     EXPECT_TRUE(s.scene.GetObjects().empty());
     EXPECT_EQ(s.scene.GetEntityStore().Size(), 0u);
     EXPECT_EQ(s.scene.GetDocument(), nullptr);
