@@ -197,6 +197,7 @@ void GIFImageImpl::Load() {
 }
 
 void GIFImageImpl::Unload() {
+    reloadOnResume_ = structureRead_ || !infoJob_.IsEmpty();
     infoJob_.Reset();
     RenderImageCache* cache = GetRenderImageCache();
     for (GIFFrame& frame : frames_)

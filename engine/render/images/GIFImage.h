@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/image/ImageData.h"
@@ -99,7 +100,10 @@ public:
 
     // Graphics suspend and resume.
     void Suspend() override { Unload(); }
-    void Resume() override { Load(); }
+    // Reads the file again when it had been asked for before the suspension.
+    void Resume() override {
+        if (std::exchange(reloadOnResume_, false)) Load();
+    }
     ImageResource* GetImageResource() override { return &handle_; }
     TSize<int> GetSize() override { return {canvasWidth_, canvasHeight_}; }
     void RequestForDrawing() override { Load(); }
@@ -168,6 +172,7 @@ private:
     std::vector<GIFFrame> frames_;
     JobHandle infoJob_;
     bool structureRead_ = false;
+    bool reloadOnResume_ = false;
     GIFPlayback playback_;
     UIContext* debugContext_ = nullptr;
     std::unique_ptr<UI> debugWindow_;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -160,12 +161,17 @@ TEST_F(GIFImageTest, ReadsTheStructureStreamsFrameZeroAndBecomesReady) {
 }
 
 TEST_F(GIFImageTest, PlaysAgainAfterGraphicsSuspendAndResume) {
+    GIFImage* idle = Create("idle");  // never asked for: resuming does not read it
+    const Path other(PathLocation::NONE, dir / "other.gif");
+    ASSERT_TRUE(test::WriteTestGIF(gif, other.Text()));
+    GIFImage* queued = system->GetImageResources()->CreateGIFImage("queued", other);
     GIFImage* handle = Create("anim");
     GIFImageImpl* image = handle->GetGIFImpl();
     handle->Load();
     jobs.jobs.RunPending();
     ASSERT_TRUE(FramesUntilReady(image));
     for (int i = 0; i < 10; ++i) Frame(image);
+    queued->Load();  // suspended with its read still queued: read again on resume
 
     system->SuspendGraphics();
     EXPECT_EQ(handle->GetState(), ImageResourceState::Loading);
@@ -180,8 +186,10 @@ TEST_F(GIFImageTest, PlaysAgainAfterGraphicsSuspendAndResume) {
     std::vector<bool> told;
     handle->WhenLoaded([&](bool ok) { told.push_back(ok); });
     system->ResumeGraphics();
-    EXPECT_EQ(jobs.jobs.Named("GIFInfoLoadJob").size(), 2u) << "the structure is read again";
+    EXPECT_EQ(jobs.jobs.Named("GIFInfoLoadJob").size(), 4u) << "the structure of anim and queued is read again";
     jobs.jobs.RunPending();
+    EXPECT_EQ(idle->GetState(), ImageResourceState::Unloaded);
+    EXPECT_EQ(queued->GetState(), ImageResourceState::Loading);
     ASSERT_TRUE(FramesUntilReady(image));
     EXPECT_EQ(told, std::vector<bool>{true});
     EXPECT_TRUE(HasContext("GIF anim"));
@@ -244,6 +252,24 @@ TEST_F(GIFImageTest, FailuresAndReleaseWithWorkPending) {
     for (Job* job : decodes) EXPECT_TRUE(job->IsCancelled());
     EXPECT_EQ(system->GetStreamingImageLoader()->GetRequestCount(), 0u);
     EXPECT_FALSE(HasContext("GIF playing"));
+}
+
+TEST_F(GIFImageTest, AFrameThatCannotBeDecodedHoldsPlaybackAtIt) {
+    GIFImage* handle = Create("anim");
+    GIFImageImpl* image = handle->GetGIFImpl();
+    handle->Load();
+    jobs.jobs.RunPending();
+    ASSERT_TRUE(FramesUntilReady(image));
+    // The file loses its frames once its structure is known.
+    std::filesystem::resize_file(path.Text(), 40);
+    for (int i = 0; i < 40; ++i) Frame(image);
+    EXPECT_EQ(image->GetPlayback().GetCurrentFrame(), 0);
+    EXPECT_TRUE(image->GetPlayback().IsBuffering());
+    auto* loader = static_cast<GIFImageLoader*>(image->GetFrames()[1].image->GetLoader());
+    EXPECT_TRUE(loader->HasFailed());
+    size_t decodes = jobs.jobs.Named("GIFImageLoadJob").size();
+    for (int i = 0; i < 10; ++i) Frame(image);
+    EXPECT_EQ(jobs.jobs.Named("GIFImageLoadJob").size(), decodes) << "failed frames are not requested again";
 }
 
 TEST_F(GIFImageTest, InformationWindowShowsInItsOwnContext) {
