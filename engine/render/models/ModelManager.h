@@ -18,6 +18,7 @@
 namespace lorimo::render {
 
 class ScaledImage;
+class Shape2DBuilder;
 class ZoomAreaDecoratorModel;
 
 class ModelManager final : public lorimo::IModelManager {
@@ -50,6 +51,10 @@ public:
     // into cacheFolder (see ScaledImage.h).
     ScaledImage* CreateScaledImage(const std::string& name, int32_t maxSize, const Path& source,
                                    const Path& cacheFolder);
+
+    // A vector shape's model (geometry/ShapeModel.h); `generateNow` builds a level at once, `glyph`
+    // marks glyph shapes.
+    RenderModel* CreateShapeModel(Shape2DBuilder shape, bool generateNow, bool glyph = false);
 
     // Deletes a model made by this manager.
     void ReleaseModel(RenderModel* model);
