@@ -52,6 +52,8 @@ bool HitTestTriangles(const glm::vec2& p, const MeshBatch& batch, float toleranc
         return true;
     };
     for (const DrawRange& range : batch.ranges) {
+        // Hairlines share the batch as line lists: they have no area to hit.
+        if (range.kind != uint8_t(PrimitiveType::Triangles)) continue;
         const int32_t first = range.indexStart;
         const int32_t end = range.indexStart + range.indexCount;
         for (int32_t i = first; i < end - 2; i += 3) {
@@ -133,7 +135,7 @@ CachedTarget::~CachedTarget() { owner_.RemoveEntry(this); }
 bool CachedTarget::Build() {
     const ShapeLevelParams& params = GetShapeLevelParams(level_);
     TessJobResult result;
-    if (shape_) result = Tessellate(*shape_, float(params.strokePrecision), float(params.curveTolerance));
+    if (shape_) result = TessellateShape(*shape_, float(params.strokePrecision), float(params.curveTolerance));
     return owner_.AddEntry(this, std::move(result.batches));
 }
 
@@ -159,7 +161,7 @@ bool CachedTarget::HitTest(const glm::vec2& point, float tolerance) {
 ContourBasedTarget::ContourBasedTarget(const Shape2DBuilder& shape, int32_t level) {
     const ShapeLevelParams& params = GetShapeLevelParams(level);
     for (const Shape2DPath& path : shape.paths) {
-        const std::vector<FlattenedContour> polylines = FlattenPath(path.path, params.curveTolerance);
+        const Contours polylines = path.path.Flatten(params.curveTolerance);
         const bool filled = path.fillStyle >= 0 && size_t(path.fillStyle) < shape.fillStyles.size() &&
                             shape.fillStyles[size_t(path.fillStyle)].HasFill();
         if (filled) AddContours(polylines);
@@ -170,10 +172,10 @@ ContourBasedTarget::ContourBasedTarget(const Shape2DBuilder& shape, int32_t leve
     }
 }
 
-void ContourBasedTarget::AddContours(const std::vector<FlattenedContour>& polylines) {
+void ContourBasedTarget::AddContours(const Contours& polylines) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     std::vector<glm::vec2> set;
-    for (const FlattenedContour& polyline : polylines) {
+    for (const Contour& polyline : polylines) {
         if (polyline.points.empty()) continue;
         for (const glm::dvec2& p : polyline.points) set.emplace_back(float(p.x), float(p.y));
         const glm::dvec2& first = polyline.points.front();

@@ -14,7 +14,8 @@
 #include <glm/vec2.hpp>
 
 #include "engine/render/geometry/Shape2DBuilder.h"
-#include "engine/render/geometry/Tessellator.h"
+#include "engine/render/geometry/PathStroker.h"
+#include "engine/render/geometry/ShapeTessellation.h"
 
 namespace lorimo::render::hittest {
 
@@ -101,7 +102,7 @@ public:
     const std::vector<std::vector<glm::vec2>>& GetContourSets() const { return sets_; }
 
 private:
-    void AddContours(const std::vector<FlattenedContour>& polylines);
+    void AddContours(const Contours& polylines);
 
     std::vector<std::vector<glm::vec2>> sets_;
 };
@@ -112,7 +113,7 @@ std::unique_ptr<GeometryHitTest> CreateGeometryHitTest();
 uint64_t HitTestEntryBytes(const std::vector<MeshBatch>& batches);
 // Whether the point lies within `tolerance` of the segment A-B.
 bool HitTestSegment(const glm::vec2& point, const glm::vec2& a, const glm::vec2& b, float tolerance);
-// Whether the point is inside a triangle of the batch's ranges, or within `tolerance` of one.
+// Whether the point is inside a triangle of the batch's triangle ranges, or within `tolerance` of one.
 bool HitTestTriangles(const glm::vec2& point, const MeshBatch& batch, float tolerance);
 
 }  // namespace lorimo::render::hittest

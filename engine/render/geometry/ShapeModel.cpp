@@ -26,7 +26,7 @@ void BitmapFillRecord::SetTransform(const Matrix2D& matrix) {
 // ---- the tessellation job ----
 
 TessellatorJob::Result TessellatorJob::Execute(TessellatorJob input) {
-    return Tessellate(input.shape, input.strokePrecision, input.curveTolerance);
+    return TessellateShape(input.shape, input.strokePrecision, input.curveTolerance);
 }
 
 // ---- levels ----
@@ -180,8 +180,7 @@ void ShapeModelImpl::GenerateLOD(int32_t level) {
 
 bool ShapeModelImpl::StylesHaveDashTexture(const std::vector<DrawRange>& ranges) const {
     for (const DrawRange& range : ranges)
-        if (range.styleIndex >= 0 && size_t(range.styleIndex) < styles_.size() &&
-            styles_[size_t(range.styleIndex)].dashPattern)
+        if (range.style >= 0 && size_t(range.style) < styles_.size() && styles_[size_t(range.style)].dashPattern)
             return true;
     return false;
 }

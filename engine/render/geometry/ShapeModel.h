@@ -13,7 +13,7 @@
 #include "engine/render/geometry/MeshBufferPool.h"
 #include "engine/render/geometry/Shape2DBuilder.h"
 #include "engine/render/geometry/ShapeLevels.h"
-#include "engine/render/geometry/Tessellator.h"
+#include "engine/render/geometry/ShapeTessellation.h"
 #include "engine/render/models/RenderModel.h"
 #include "engine/render/scene/FrameRequestList.h"
 #include "engine/runtime/Job.h"

@@ -81,9 +81,10 @@ MeshBatch Batch(int32_t type, int32_t vertices, std::vector<int32_t> styles) {
     }
     for (int32_t style : styles) {
         DrawRange range;
+        range.kind = uint8_t(PrimitiveType::Triangles);
         range.indexStart = batch.mesh.GetIndexCount();
         range.indexCount = 3;
-        range.styleIndex = style;
+        range.style = style;
         for (uint32_t k = 0; k < 3; ++k) batch.mesh.AppendIndex(k);
         batch.ranges.push_back(range);
     }
