@@ -11,6 +11,7 @@
 #include "engine/render/geometry/Mesh.h"
 #include "engine/render/scene/CanvasRenderer.h"
 #include "engine/render/scene/Scene.h"
+#include "engine/render/scene/ShadowGenerator.h"
 #include "engine/render/images/ImageResourceManager.h"
 #include "engine/render/images/ImageStreamer.h"
 #include "engine/render/images/RenderImage.h"
@@ -221,6 +222,8 @@ bool RenderSystem::Start(void* fontManager, bool headless) {
     }
     captures_ = std::make_unique<RenderCaptureQueue>(*this);
     canvas_ = std::make_unique<CanvasRenderer>(*this);
+    if (!shadowGenerator_) shadowGenerator_ = std::make_unique<ShadowGenerator>(*this);
+    shadowGenerator_->Init();
     initialized_ = true;
     LogMessage(LOG_INFO, kLogChannel, "Render system initialized.");
     return true;
@@ -251,6 +254,7 @@ void RenderSystem::Shutdown() {
         LogMessage(LOG_ERROR, kLogChannel, "RenderSystem::Shutdown: render system is not initialized");
         return;
     }
+    shadowGenerator_->Shutdown();
     captures_.reset();
     canvas_.reset();
     textLevelQueue_.clear();
@@ -402,6 +406,7 @@ void RenderSystem::BeginFrame() {
 }
 
 void RenderSystem::EndFrame() {
+    if (shadowGenerator_ && !settings_.disableShadowGeneration) shadowGenerator_->ProcessFrame(settings_.shadowsPerFrame);
     workQueue_.Process();
     if (streamer_) streamer_->Update();
     meshPool_.ProcessUploads(MeshBufferPool::kUploadTimeBudgetMs);

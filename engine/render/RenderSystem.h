@@ -41,6 +41,7 @@ class ImageStreamer;
 class CanvasRenderer;
 class RenderCaptureQueue;
 class Scene;
+class ShadowGenerator;
 class RenderCommandList;
 class RenderImageCache;
 struct CaptureTask;
@@ -210,6 +211,8 @@ public:
     const std::vector<Scene*>& GetScenes() const { return scenes_; }
     // Draws 2D scenes (made by Init, gone after Shutdown).
     CanvasRenderer* GetCanvasRenderer() { return canvas_.get(); }
+    // Makes the pictures of drop shadows (made by the first Init, kept after Shutdown).
+    ShadowGenerator* GetShadowGenerator() { return shadowGenerator_.get(); }
     // Text levels that drawing asked to be rebuilt; their owner takes them.
     std::vector<TextLevelRequest>& GetTextLevelQueue() { return textLevelQueue_; }
 
@@ -330,6 +333,7 @@ private:
     double lastFrameDuration_ = 0;
     Image* white_ = nullptr;
     std::unique_ptr<CanvasRenderer> canvas_;
+    std::unique_ptr<ShadowGenerator> shadowGenerator_;
     std::vector<Scene*> scenes_;
     std::vector<TextLevelRequest> textLevelQueue_;
 };

@@ -97,6 +97,10 @@ RenderResult CanvasRenderer::RenderScene(RenderContext& context, Scene& scene, c
         impl.QuerySpatialIndex(view.viewBox, visible_);
     statistics_->culledOutsideView += int32_t(impl.GetEntityCount() - visible_.size());
     Filter(view);
+    // Shadows that must not show up late are drawn before the scene.
+    if (!settings_->disableShadows && !view.noShadows)
+        for (EntityImpl* e : visible_)
+            if (e->shadow) e->shadow->GenerateNowIfMissing();
 
     RenderCommandList& list = *context.GetCommands();
     const int32_t start = list.GetSize();

@@ -4,7 +4,10 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/render/RenderServices.h"
+#include "engine/render/images/RenderImage.h"
 #include "engine/render/scene/Scene.h"
+#include "engine/render/scene/ShadowGenerator.h"
 #include "foundation/FormatString.h"
 #include "foundation/Log.h"
 
@@ -12,10 +15,8 @@ namespace lorimo::render {
 
 namespace {
 
-int32_t NextShadowRegistration() {
-    static int32_t counter = 0;
-    return ++counter;
-}
+// Numbers of shadow pictures; never reused within the process.
+int32_t shadowImageCounter = 0;
 
 bool SameFloat(float a, float b) { return a == b; }  // NaN never equals
 
@@ -62,9 +63,38 @@ void Shadow::Set(glm::vec2 o, glm::vec3 c, bool immediately, float s, float blur
     if (changed) Regenerate();
 }
 
+Shadow::Shadow(EntityImpl& e) : entity(&e), imageName_("shadow_" + std::to_string(shadowImageCounter++)) {
+    // Unmanaged: the picture is made once per registration, so the texture cache must not evict it.
+    if (RenderImageCache* cache = GetRenderImageCache()) image = cache->CreateImage(imageName_, false, false);
+}
+
+Shadow::~Shadow() {
+    if (generatorId != 0)
+        if (ShadowGenerator* generator = GetShadowGenerator()) generator->RemoveShadow(generatorId);
+    // By name: a cache shut down since has taken its images with it.
+    RenderImageCache* cache = GetRenderImageCache();
+    if (image && cache && cache->FindImage(imageName_) == image) cache->DestroyImage(image);
+}
+
 void Shadow::Regenerate() {
     state = 0;
-    generatorId = NextShadowRegistration();
+    ShadowGenerator* generator = GetShadowGenerator();
+    if (!generator) {
+        generatorId = 0;
+        return;
+    }
+    if (generatorId != 0) generator->RemoveShadow(generatorId);
+    generatorId = generator->AddShadow(*this);
+}
+
+void Shadow::Request() {
+    if (generatorId == 0 || state == 2) return;
+    if (ShadowGenerator* generator = GetShadowGenerator()) generator->RequestShadow(generatorId);
+}
+
+void Shadow::GenerateNowIfMissing() {
+    if (state != 0 || !generateImmediately || generatorId == 0) return;
+    if (ShadowGenerator* generator = GetShadowGenerator()) generator->GenerateNow(generatorId, true);
 }
 
 // ---- EntityImpl ----

@@ -236,16 +236,24 @@ private:
 
 // The drop shadow of an entity: what the canvas and the shadow generator read of it. A shadow is
 // outdated (state 0) until the generator has drawn it again; every regeneration takes a new
-// registration.
+// registration with the generator. Its picture is an image of the render image cache named
+// "shadow_" and a number counted over the process.
 class Shadow {
 public:
-    explicit Shadow(EntityImpl& entity) : entity(&entity) {}
+    explicit Shadow(EntityImpl& entity);
+    // Unregisters and removes the picture from the render image cache.
+    ~Shadow();
+    Shadow(const Shadow&) = delete;
+    Shadow& operator=(const Shadow&) = delete;
+
     // Regenerates when the scale or blur radius change (NaN counts as a change).
     void Set(glm::vec2 offset, glm::vec3 color, bool generateImmediately, float scale, float blurRadius, float alpha);
+    // Outdated: registered anew.
     void Regenerate();
-    // A drawing pass showed it outdated: ask the shadow generator again (counted until a
-    // generator takes the requests).
-    void Request() { ++requests; }
+    // A drawing pass showed it incomplete: the generator takes it up again soon.
+    void Request();
+    // An outdated shadow that asks for immediate generation is drawn now.
+    void GenerateNowIfMissing();
 
     EntityImpl* entity;
     glm::vec2 offset{0, 0};
@@ -257,7 +265,9 @@ public:
     Image* image = nullptr;
     int32_t state = 0;  // 0 none or outdated, 1 generated from incomplete content, 2 complete
     int32_t generatorId = 0;
-    int32_t requests = 0;
+
+private:
+    std::string imageName_;
 };
 
 }  // namespace lorimo::render

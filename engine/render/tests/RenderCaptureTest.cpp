@@ -144,6 +144,7 @@ TEST_F(RenderCaptureTest, CancelledTasksAreDroppedWithoutACallback) {
 }
 
 TEST_F(RenderCaptureTest, SupersampledTargetsDoubleTheirDrawingAndResolveIntoTheOutput) {
+    const size_t before = system.GetContexts().size();
     {
         SupersampledRenderTarget target(system, 100, 50, true);
         ASSERT_NE(target.GetDrawingContext(), nullptr);
@@ -156,7 +157,7 @@ TEST_F(RenderCaptureTest, SupersampledTargetsDoubleTheirDrawingAndResolveIntoThe
         ASSERT_EQ(backend->draws.size(), 2u) << "the drawing, then the reduction into the output";
         EXPECT_EQ(test::Ops(backend->draws[1].commands).back(), RenderCommandOp::DrawIndexed);
     }
-    EXPECT_EQ(system.GetContexts().size(), 0u) << "released with the target";
+    EXPECT_EQ(system.GetContexts().size(), before) << "released with the target";
 
     backend->draws.clear();
     SupersampledRenderTarget multisampled(system, 100, 50, false);

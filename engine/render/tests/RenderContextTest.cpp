@@ -233,7 +233,7 @@ TEST_F(RenderContextTest, BlurTargetPairsNameTheirContextsAndSkipMissingSources)
     EXPECT_EQ(Records<cmd::Pipeline>(backend->draws[1].commands, Op::SetPipeline)[0].pipeline,
               system.GetRenderPipeline(kPipelineVerticalMaskedBlur));
     pair.Destroy();
-    EXPECT_EQ(system.GetContexts().size(), 1u);
+    EXPECT_EQ(system.GetContexts().size(), 3u) << "the test's and the shadow generator's two";
 }
 
 TEST_F(RenderContextTest, BlurPassesAlternateAndEndInTheFirstContext) {

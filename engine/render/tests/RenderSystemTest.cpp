@@ -209,6 +209,8 @@ TEST_F(RenderSystemTest, FramesCountAndTimeAndSubmitEveryContext) {
 
 TEST_F(RenderSystemTest, ContextsAreRegisteredInOrderAndDestroyedBySwappingWithTheLast) {
     ASSERT_TRUE(system->Init(nullptr));
+    const size_t own = system->GetContexts().size();  // the shadow generator's two
+    EXPECT_EQ(own, 2u);
     IRenderContext* a = system->CreateRenderContext("a", {4, 4}, false);
     IRenderContext* b = system->CreateRenderContext("b", {4, 4}, true);
     IRenderContext* c = system->CreateRenderContext("c", {4, 4}, false);
@@ -216,18 +218,18 @@ TEST_F(RenderSystemTest, ContextsAreRegisteredInOrderAndDestroyedBySwappingWithT
     EXPECT_TRUE(IsAntialiased(b->GetSettings()));
     EXPECT_FALSE(HasDepthBuffer(b->GetSettings()) || HasStencilBuffer(b->GetSettings()));
     system->DestroyRenderContext(a);
-    ASSERT_EQ(system->GetContexts().size(), 2u);
-    EXPECT_EQ(system->GetContexts()[0].get(), c);
-    EXPECT_EQ(system->GetContexts()[1].get(), b);
+    ASSERT_EQ(system->GetContexts().size(), own + 2);
+    EXPECT_EQ(system->GetContexts()[own].get(), c);
+    EXPECT_EQ(system->GetContexts()[own + 1].get(), b);
     system->DestroyRenderContext(nullptr);
     system->DestroyRenderContext(a);  // no longer registered: ignored
-    EXPECT_EQ(system->GetContexts().size(), 2u);
+    EXPECT_EQ(system->GetContexts().size(), own + 2);
 
     lorimo::test::LogCapture log;
     backend->failFramebuffers = true;
     EXPECT_EQ(system->CreateRenderContext({4, 4}, RenderContextSettings{}), nullptr);
     EXPECT_TRUE(log.Contains("ERROR RenderContext::SetupFramebuffer: failed to create framebuffer"));
-    EXPECT_EQ(system->GetContexts().size(), 2u);
+    EXPECT_EQ(system->GetContexts().size(), own + 2);
 }
 
 TEST_F(RenderSystemTest, BuiltinMeshesHoldTheirGeometry) {

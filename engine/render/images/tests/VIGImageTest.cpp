@@ -247,6 +247,7 @@ TEST_F(VIGImageTest, PaletteImagesHoldUpTo4096ColoursARow) {
 
 TEST_F(VIGImageTest, CorruptOrMissingFilesFailTheImage) {
     lorimo::test::LogCapture log;
+    const size_t contexts = system.GetContexts().size();
     const VIGTestFile sound = Animation(Timeline({100, 100}), 2);
 
     std::vector<uint8_t> badMagic = image::testing::WriteVIG(sound);
@@ -281,7 +282,7 @@ TEST_F(VIGImageTest, CorruptOrMissingFilesFailTheImage) {
     }
     EXPECT_TRUE(log.Contains("ERROR VIGInfoLoadJob::Execute: File " + dir / "missing.vig" + " doesn't exist"));
     EXPECT_TRUE(log.Contains("ERROR VIGImage: huge level 0 has invalid size of 4097 x 2"));
-    EXPECT_TRUE(system.GetContexts().empty()) << "no render target was made";
+    EXPECT_EQ(system.GetContexts().size(), contexts) << "no render target was made";
 }
 
 TEST_F(VIGImageTest, ACorruptImageFailsOnlyItsLoaderAndKeepsTheLevelBuffering) {

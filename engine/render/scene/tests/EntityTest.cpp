@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/render/RenderSystem.h"
 #include "engine/render/scene/Projection.h"
 #include "engine/render/scene/tests/SceneTestSupport.h"
 #include "foundation/testing/LogCapture.h"
@@ -13,15 +14,19 @@ namespace {
 using test::BoxModel;
 using test::Move;
 
+// A headless render system gives the shadows their generator.
 class EntityTest : public ::testing::Test {
 protected:
+    EntityTest() { system.InitHeadless(nullptr); }
     ~EntityTest() override {
         scene.Clear();  // entities go before their models
         models.ReleaseAll();
+        system.Shutdown();
     }
     RenderModel* Box(float x0, float y0, float x1, float y1, bool dynamic = false) {
         return models.Create<BoxModel>(Box2f(x0, y0, x1, y1), ModelType::Shape, dynamic)->GetRenderModel();
     }
+    RenderSystem system;
     ModelManager models;
     Scene scene;
 };
