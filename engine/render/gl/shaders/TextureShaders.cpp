@@ -74,7 +74,8 @@ void main() {
 }
 )";
 
-// An alpha-only texture (red channel) as white coverage.
+// The texture's alpha as the coverage of a black silhouette (drop shadows), then the colour
+// transform: the shadow's colour comes in as the offsets.
 constexpr const char* kTextureCxformAlpha = R"(
 layout(std140) uniform FragmentUniforms {
     vec4 u_multiply;
@@ -84,8 +85,8 @@ uniform sampler2D u_texture0;
 in vec2 v_texcoord;
 out vec4 fragColor;
 void main() {
-    float a = texture(u_texture0, v_texcoord).r;
-    fragColor = ApplyCxform(vec4(a), u_multiply, u_add);
+    float a = texture(u_texture0, v_texcoord).a;
+    fragColor = ApplyCxform(vec4(0.0, 0.0, 0.0, a), u_multiply, u_add);
 }
 )";
 
