@@ -1,7 +1,9 @@
 // Peak memory of writing the tile files of a very large image: the progressive writer (one
-// decoding pass over a bounded window of rows per level) against decoding the whole image and
-// halving it, which is what the bare library calls amount to. Each run happens in a child
-// process so that its own peak resident size (getrusage) is measured.
+// decoding pass over a bounded window of rows per level), the whole generation of a mip image
+// (its persistent levels and every tile, on the job system under a headless render system)
+// against decoding the whole image and halving it, which is what the bare library calls amount
+// to. Each run happens in a child process so that its own peak resident size (getrusage) is
+// measured.
 
 #include <benchmark/benchmark.h>
 
@@ -10,13 +12,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "engine/image/ImageLoader.h"
 #include "engine/image/MipLevels.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/images/ImageResourceManager.h"
+#include "engine/render/images/MipImage.h"
+#include "engine/runtime/EngineScheduler.h"
+#include "engine/runtime/JobSystem.h"
 
 namespace {
 
@@ -87,6 +96,38 @@ void Generate(benchmark::State& state, bool progressive) {
 void BM_ProgressiveWriter(benchmark::State& state) { Generate(state, true); }
 void BM_SimpleWriter(benchmark::State& state) { Generate(state, false); }
 
+// A mip image generated from the source: the progressive persistent levels, then every tile.
+void BM_MipImageGenerator(benchmark::State& state) {
+    const Path source(PathLocation::NONE, SourceFile());
+    double peak = 0;
+    for (auto _ : state) {
+        const std::string dir = (std::filesystem::temp_directory_path() / "lorimo-mip-bench-cache").string();
+        std::filesystem::remove_all(dir);
+        peak = PeakMiB([&] {
+            EngineScheduler scheduler;
+            JobSystemSettings settings;
+            settings.numberOfWorkers = 1;
+            if (!GetJobSystem()->Start(&scheduler, settings)) return false;
+            render::RenderSystem system;
+            if (!system.InitHeadless(nullptr)) return false;
+            render::MipImage* image =
+                system.GetImageResources()->CreateMipImage("bench", source, Path(PathLocation::NONE, dir), 0);
+            while (!image->IsContentReady() && !image->HasContentFailed()) {
+                GetJobSystem()->Update();
+                scheduler.RunPendingOperations();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            const bool ok = image->IsContentReady();
+            system.GetImageResources()->ReleaseAll();
+            system.Shutdown();
+            GetJobSystem()->Stop();
+            return ok;
+        });
+        std::filesystem::remove_all(dir);
+    }
+    state.counters["peak_MiB"] = peak;
+}
+
 // The bare library: the whole image decoded and halved down the chain.
 void BM_WholeDecodeAndHalve(benchmark::State& state) {
     const Path source(PathLocation::NONE, SourceFile());
@@ -102,6 +143,7 @@ void BM_WholeDecodeAndHalve(benchmark::State& state) {
 
 BENCHMARK(BM_ProgressiveWriter)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimpleWriter)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MipImageGenerator)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeDecodeAndHalve)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

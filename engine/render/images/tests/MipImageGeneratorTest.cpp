@@ -124,6 +124,12 @@ TEST_F(MipImageGeneratorTest, TheCacheIsWrittenOnceAndASecondRunWritesNothing) {
     MipImage* again = Generate("photo", source);
     EXPECT_TRUE(again->IsContentReady());
     EXPECT_EQ(ListFiles(cache), first);  // same files, none written again
+
+    // Deleting the cache removes the image's directory and nothing beside it.
+    again->GetMipImpl()->DeleteCache();
+    EXPECT_TRUE(PumpUntil([&] { return !fs::exists(cache); }));
+    EXPECT_TRUE(fs::exists(base));
+    EXPECT_TRUE(fs::exists(source.Text()));
     Release(again);
 }
 
