@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/render/RenderSystem.h"
@@ -18,6 +20,8 @@
 #include "engine/render/testing/RecordingJobSystem.h"
 #include "engine/render/testing/RenderTestSupport.h"
 #include "engine/runtime/DebugUI.h"
+#include "engine/runtime/EngineScheduler.h"
+#include "engine/runtime/JobSystem.h"
 #include "foundation/testing/LogCapture.h"
 #include "foundation/testing/TempDir.h"
 
@@ -291,6 +295,43 @@ TEST_F(GIFImageTest, InformationWindowShowsInItsOwnContext) {
     EXPECT_FALSE(image->HasDebugUI());
     system->GetImageResources()->ReleaseImageResource(handle);
     ui.Shutdown();
+}
+
+// The real job system: the structure read and the frame decodes run on workers, their results
+// come back through the scheduler, and the animation plays through every frame.
+TEST(GIFImageEndToEnd, PlaysWithJobsOnWorkers) {
+    lorimo::test::TempDir dir;
+    const Path path(PathLocation::NONE, dir / "anim.gif");
+    const TestGIF gif = ThreeFrames();
+    ASSERT_TRUE(test::WriteTestGIF(gif, path.Text()));
+    EngineScheduler scheduler;
+    IJobSystem* jobs = GetJobSystem();
+    JobSystemSettings settings;
+    settings.numberOfWorkers = 2;
+    ASSERT_TRUE(jobs->Start(&scheduler, settings));
+    g_nowMs = 1000;
+    RenderSystem system(&FakeClockMs);
+    system.SetBackendFactory([]() -> std::unique_ptr<RenderBackend> { return std::make_unique<test::MemoryBackend>(); });
+    ASSERT_TRUE(system.Init(nullptr));
+    GIFImage* handle = system.GetImageResources()->CreateGIFImage("anim", path);
+    GIFImageImpl* image = handle->GetGIFImpl();
+    handle->Load();
+    std::set<int32_t> shown;
+    for (int i = 0; i < 3000 && shown.size() < 3; ++i) {
+        g_nowMs += 1000.0 / 60.0;
+        system.BeginFrame();
+        if (image->GetState() == ImageResourceState::Ready) {
+            image->Update(g_nowMs / 1000.0);
+            shown.insert(image->GetPlayback().GetCurrentFrame());
+        }
+        system.EndFrame();
+        jobs->Update();
+        scheduler.RunPendingOperations();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(shown, (std::set<int32_t>{0, 1, 2}));
+    system.Shutdown();
+    jobs->Stop();
 }
 
 }  // namespace
