@@ -72,13 +72,17 @@ void ShapeModelImpl::LOD::OnMeshUploaded(MeshBuffer* record) {
         if (entry.record == record) MarkUploaded(entry);
         all = all && entry.uploaded;
     }
-    if (all && state == kUploading) state = kReady;
+    if (all && state == kUploading) {
+        state = kReady;
+        if (owner) owner->NotifyIfReady();
+    }
 }
 
 // ---- the model ----
 
 ShapeModelImpl::ShapeModelImpl(Shape2DBuilder shape, bool generateNow, bool glyph)
     : RenderModelImpl(ModelType::Shape), shape_(std::move(shape)), glyph_(glyph) {
+    for (LOD& level : levels_) level.owner = this;
     for (const Shape2DPath& path : shape_.paths) {
         if (path.lineStyle < 0 || size_t(path.lineStyle) >= shape_.lineStyles.size()) continue;
         const LineStyle& line = shape_.lineStyles[size_t(path.lineStyle)];
@@ -220,6 +224,11 @@ void ShapeModelImpl::ApplyTessellation(int32_t level, TessJobResult result, bool
         return;
     }
     if (nonScalingDashed_ && std::fabs(lod.aspect - aspect_) > 0.001f) UpdateStrokeLengths(level);
+    if (lod.state == LOD::kReady) NotifyIfReady();
+}
+
+void ShapeModelImpl::NotifyIfReady() {
+    if (IsReady()) NotifyReady(true);
 }
 
 void ShapeModelImpl::ReleaseLevels() {

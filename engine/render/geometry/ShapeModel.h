@@ -101,6 +101,7 @@ public:
         int32_t state = kNone;
         float aspect = 0.0f;  // the aspect the stroke lengths were computed for
         MeshBufferPool* pool = nullptr;
+        ShapeModelImpl* owner = nullptr;  // told when the level becomes ready
 
     private:
         friend class ShapeModelImpl;
@@ -157,6 +158,8 @@ public:
     void BuildStyles();
 
 private:
+    // Tells the ready listeners once the model has become ready.
+    void NotifyIfReady();
     static int32_t ClampLevel(int32_t level) { return level < 0 ? 0 : level >= kShapeLevelCount ? kShapeLevelCount - 1 : level; }
     TessellatorJob MakeJobInput(int32_t level) const;
     void GenerateLODAsyncInternal(int32_t level);

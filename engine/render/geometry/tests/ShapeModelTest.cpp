@@ -201,6 +201,28 @@ TEST_F(ShapeModelTest, DeferredResultsBecomeReadyWhenEveryUploadIsDone) {
     EXPECT_TRUE(shape->IsLevelReady(1));
 }
 
+TEST_F(ShapeModelTest, AShapeTessellatedInAJobIsUploadedAndTellsItsReadyListeners) {
+    ShapeModelImpl* shape = Make(FilledSquare());
+    int told = 0;
+    shape->GetRenderModel()->WhenReady([&](bool success) { told += success ? 1 : 100; });
+    shape->RequestLevel(2);
+    ASSERT_TRUE(jobs.Finish(0));
+    const ShapeModelImpl::LOD& level = shape->GetLevel(2);
+    ASSERT_EQ(level.entries.size(), 1u);
+    EXPECT_EQ(level.state, ShapeModelImpl::LOD::kUploading);
+    EXPECT_EQ(told, 0);
+    Frame();
+    EXPECT_EQ(level.state, ShapeModelImpl::LOD::kReady);
+    EXPECT_EQ(told, 1);
+    const ShapeModelImpl::LOD::Entry& entry = level.entries[0];
+    EXPECT_EQ(entry.record->indexCount, 6);
+    ASSERT_EQ(entry.ranges.size(), 1u);
+    EXPECT_EQ(entry.ranges[0].kind, uint8_t(PrimitiveType::Triangles));
+    EXPECT_EQ(entry.ranges[0].style, 0);
+    EXPECT_EQ(entry.ranges[0].bounds, Box2f(0, 0, 10, 10));
+    EXPECT_EQ(shape->GetStyleCount(), 2u);
+}
+
 TEST_F(ShapeModelTest, LateAndCancelledJobResultsAreDiscarded) {
     ShapeModelImpl* shape = Make(FilledSquare());
     shape->RequestLevel(2);
@@ -305,6 +327,20 @@ TEST_F(ShapeModelTest, NonScalingDashesKeepTheirGeometryAndFollowTheAspect) {
     EXPECT_EQ(gpuLengths(), (std::vector<float>{0, 3, 7})) << "a change of 0.0005 rewrites nothing";
     shape->SetAspectFromTransform(0, 0, 0, 1, 0, 0);
     EXPECT_FLOAT_EQ(shape->GetAspect(), 1.0005f) << "a degenerate transform keeps the aspect";
+
+    // Queued uploads: the level is ready with the last of them, and dashed entries keep their copy.
+    shape->ApplyTessellation(4, Result(Batch(kVertexStroke, 3, {1}), Batch(kVertexPosition2D, 3, {0}),
+                                       Batch(kVertexPosition2DTexCoord, 3, {0})),
+                             true);
+    const ShapeModelImpl::LOD& queued = shape->GetLevel(4);
+    EXPECT_EQ(queued.state, ShapeModelImpl::LOD::kUploading);
+    pool->ProcessUploads(2.0, 1);  // one upload per call
+    pool->ProcessUploads(2.0, 1);
+    EXPECT_EQ(queued.state, ShapeModelImpl::LOD::kUploading);
+    pool->ProcessUploads(2.0, 1);
+    EXPECT_EQ(queued.state, ShapeModelImpl::LOD::kReady);
+    EXPECT_NE(queued.entries[0].geometry, nullptr);
+    EXPECT_EQ(queued.entries[1].geometry, nullptr);
 }
 
 // An image model whose readiness the test sets.
