@@ -328,7 +328,7 @@ void RenderSystem::ResumeGraphics() {
         LogMessage(LOG_ERROR, kLogChannel, "RenderSystem::ResumeGraphics: the render pipelines could not be created");
     resources_->ResumeAll();
     models_.ResumeAll();
-    dashPatterns_.PrepareAll();
+    dashPatterns_.RestoreTextures();
     impostors_.RestoreImpostors();
 }
 

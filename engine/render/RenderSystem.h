@@ -251,7 +251,7 @@ public:
     JobQueue* GetResourceLoadingQueue() const { return loadingQueue_; }
     JobQueue* GetResourcePreparationQueue() const { return preparationQueue_; }
     const BuiltinMesh& GetBuiltinMesh(int32_t id) const { return builtinMeshes_[size_t(id)]; }
-    DashPatternCache& GetDashPatternCache() { return dashPatterns_; }
+    LineDashPatternCache& GetLineDashPatternCache() { return dashPatterns_; }
     IImpostorManager* GetImpostorManager() { return &impostors_; }
     // The 1 x 1 white image UI batches without an image sample.
     Image* GetWhiteImage() const { return white_; }
@@ -319,7 +319,7 @@ private:
     void* fontManager_ = nullptr;
     std::unique_ptr<ImageResourceManager> resources_;
     ModelManager models_;
-    DashPatternCache dashPatterns_;
+    LineDashPatternCache dashPatterns_;
     struct NoImpostors final : IImpostorManager {} impostors_;
     RenderWorkQueue workQueue_;
     std::vector<std::unique_ptr<RenderContext>> contexts_;

@@ -278,22 +278,32 @@ TEST_F(RenderContextTest, DrawingHelpersPlaceQuadsAndFilters) {
 }
 
 TEST_F(RenderContextTest, DashPatternsAreKeptPerDashArray) {
-    DashPatternCache& cache = system.GetDashPatternCache();
-    LineDashPattern* first = cache.GetLineDashPattern({4, 2});
+    LineDashPatternCache& cache = system.GetLineDashPatternCache();
+    LineDashPattern* first = cache.FindOrCreate({4, 2});
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GetId(), 0u);
     ASSERT_NE(first->GetImage(), nullptr);
     EXPECT_EQ(first->GetImage()->GetName(), "dash_0");
-    EXPECT_EQ(first->GetPatternLength(), 6);
-    EXPECT_EQ(cache.GetLineDashPattern({4, 2}), first);
-    EXPECT_NE(cache.GetLineDashPattern({4, 2, 4, 2}), first) << "a different key";
-    EXPECT_EQ(cache.GetLineDashPattern({0.0f}), cache.GetLineDashPattern({-0.0f}));
-    EXPECT_EQ(cache.GetLineDashPattern({3})->GetPatternLength(), 6) << "an odd array pairs with itself";
+    EXPECT_EQ(first->GetTotalLength(), 6);
+    EXPECT_EQ(cache.FindOrCreate({4, 2}), first);
+    EXPECT_NE(cache.FindOrCreate({4, 2, 4, 2}), first) << "a different key";
+    EXPECT_EQ(cache.FindOrCreate({0.0f}), cache.FindOrCreate({-0.0f}));
+    EXPECT_EQ(cache.FindOrCreate({3})->GetTotalLength(), 6) << "an odd array pairs with itself";
+    EXPECT_EQ(cache.FindOrCreate({3})->GetId(), 3u) << "ids in creation order";
     EXPECT_EQ(cache.GetSize(), 4u);
+
+    // The texels reach the texture through the image streamer.
+    EXPECT_TRUE(first->IsUploadPending());
+    system.BeginFrame();
+    system.EndFrame();
+    EXPECT_FALSE(first->IsUploadPending());
+    EXPECT_TRUE(first->GetImage()->IsTextureValid());
 
     // The texture comes back after a suspension.
     system.SuspendGraphics();
     system.ResumeGraphics();
+    system.BeginFrame();
+    system.EndFrame();
     EXPECT_TRUE(first->GetImage()->IsTextureValid());
     cache.Clear();
     EXPECT_EQ(system.GetRenderImageCache()->FindImage("dash_0"), nullptr);
