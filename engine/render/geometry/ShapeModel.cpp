@@ -317,7 +317,7 @@ void ShapeModelImpl::BuildStyles() {
         style.dashOffset = line.dashOffset;
         style.dashScale = line.scale;
         if (!line.dashes.empty() && line.nonScalingStroke && system)
-            style.dashPattern = system->GetDashPatternCache().GetLineDashPattern(line.dashes);
+            style.dashPattern = system->GetLineDashPatternCache().FindOrCreate(line.dashes);
         // The stroke's bitmap is waited for like any other, though strokes draw without a record.
         if (const BitmapFillDef* bitmap = line.fill.GetBitmapFill()) GetBitmapFill(*bitmap);
         styles_.push_back(std::move(style));

@@ -289,7 +289,7 @@ TEST_F(ShapeModelTest, NonScalingDashesKeepTheirGeometryAndFollowTheAspect) {
     ASSERT_EQ(shape->GetStyleCount(), 2u);
     const RenderStyle& stroke = shape->GetStyle(1);
     ASSERT_NE(stroke.dashPattern, nullptr);
-    EXPECT_EQ(stroke.dashPattern, system->GetDashPatternCache().GetLineDashPattern({4, 2}));
+    EXPECT_EQ(stroke.dashPattern, system->GetLineDashPatternCache().FindOrCreate({4, 2}));
 
     // Three stroke vertices along x, then up.
     MeshBatch batch = Batch(kVertexStroke, 3, {1});
