@@ -19,6 +19,8 @@
 
 namespace lorimo::render {
 
+struct PrefabContent;
+
 // Complete quadtree levels in one array of cells; an entity lives in the smallest cell that
 // holds both corners of its world bounds (clamped to the grid).
 class SpatialIndex {
@@ -56,6 +58,10 @@ public:
     // Null (with a log line) for scaled images and unknown kinds.
     Entity* CreateEntity(RenderModel* model);
     EntityGroup* CreateEntityGroup();
+    // A new group holding one entity per node of the content (a group where the node names no
+    // model or one that cannot be shown), with children, masks and node values set; `entities`
+    // receives the entity of every node.
+    EntityGroup* CreatePrefabInstance(const PrefabContent& content, std::vector<Entity*>* entities = nullptr);
     // Destroys the entity and its subtree; the root is never destroyed this way.
     void DestroyEntity(EntityImpl* entity);
     void Clear();
@@ -93,6 +99,9 @@ public:
 
     Entity* CreateEntity(RenderModel* model) { return impl_->CreateEntity(model); }
     EntityGroup* CreateEntityGroup() { return impl_->CreateEntityGroup(); }
+    EntityGroup* CreatePrefabInstance(const PrefabContent& content, std::vector<Entity*>* entities = nullptr) {
+        return impl_->CreatePrefabInstance(content, entities);
+    }
     EntityGroup* GetRoot() { return static_cast<EntityGroup*>(&impl_->GetRoot()->GetEntity()); }
     void DestroyEntity(Entity* entity) {
         if (entity) impl_->DestroyEntity(entity->GetImpl());
