@@ -1,8 +1,8 @@
 #pragma once
 // What drawing code and the renderer's image side need of the render system: the current backend,
 // the frame number and frame start time, the render image cache and the image streamer, the buffer
-// manager and the mesh buffer pool, the pipeline and sampler tables. The render system installs itself with
-// SetRenderServices while initialised; tests install their own. Main thread.
+// manager and the mesh buffer pool, the pipeline and sampler tables. The render system installs
+// itself with SetRenderServices while initialised; tests install their own. Main thread.
 
 #include <cstdint>
 

@@ -2,8 +2,9 @@
 // The renderer's one process-wide object. It owns the backend (a GPU backend made by the
 // installed factory, or the null backend when headless) and every renderer-wide service: the
 // render image cache and image streamer, the pipeline table, the sampler table, the buffer
-// manager, the mesh buffer pool with the built-in meshes, the image resource manager, the render model manager, the work
-// queue, the capture queue and the registry of render contexts. It brackets every frame, estimates
+// manager, the mesh buffer pool with the built-in meshes, the image resource manager, the render
+// model manager, the work queue, the capture queue and the registry of render contexts. It
+// brackets every frame, runs the pool's uploads and frees at its end, estimates
 // the video-memory budget the caches share, and drops and rebuilds all GPU state around a
 // suspension. Main thread only.
 //
