@@ -86,6 +86,16 @@ bool DeinterlacerJob::Execute(DeinterlacerJob input) {
 
 // ---- MipmapWriterJob ----
 
+namespace {
+
+// The source of a writer job that deletes it is a copy made for the job (a deinterlaced picture).
+void DeleteProcessedSource(const MipmapWriterJob& input) {
+    if (input.deleteSource && GetFileSystem().Exists(input.source) && !GetFileSystem().Delete(input.source))
+        LogFormat(LOG_WARN, "MipmapWriterJob::Execute: couldn't delete processed file '%s'", input.source.Text());
+}
+
+}  // namespace
+
 void MipmapWriterJob::DrawDebugUI(IJobDebugUI& ui) const {
     ui.ReadOnlyTextField("filepath", GetFileSystem().GetFullPath(source).substr(0, 511));
 }
@@ -109,15 +119,15 @@ CoroutineContext<MipmapWriterJobResult> MipmapWriterJob::Execute(MipmapWriterJob
                                    });
         while (!cancel.load() && !writer.IsDone()) co_await writer.WriteNext();
         if (writer.IsDone() && writer.Succeeded()) {
-            if (input.deleteSource && !GetFileSystem().Delete(input.source))
-                LogFormat(LOG_WARN, "MipmapWriterJob::Execute: couldn't delete processed file '%s'",
-                          input.source.Text());
+            DeleteProcessedSource(input);
             result.failed = false;
         } else {
             result.failed = true;
         }
         co_return std::move(result);
     }
+    // Every tile was there: a processed copy made for this run is not needed either.
+    DeleteProcessedSource(input);
     co_return std::move(result);
 }
 

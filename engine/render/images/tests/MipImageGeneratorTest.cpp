@@ -244,6 +244,19 @@ TEST_F(MipImageGeneratorTest, AWriterCancelledBetweenStepsCompletesOnTheNextRun)
             EXPECT_TRUE(LevelFilesExist(Path(PathLocation::NONE, cache), level, levels[size_t(level)],
                                         image::ImageFileFormat::PNG));
     }
+
+    // A run over a complete cache writes nothing, and a processed copy it was given goes all the same.
+    const Path copy = test::WritePattern(dir / "copy-di.png", 1100, 700);
+    const FileTimes before = ListFiles(cache);
+    MipmapWriterJob last = input(cache);
+    last.source = copy;
+    last.deleteSource = true;
+    std::atomic<bool> go{false};
+    const MipmapWriterJobResult nothing = run(last, go, -1);
+    EXPECT_FALSE(nothing.failed);
+    EXPECT_EQ(nothing.tilePaths.size(), 9u);
+    EXPECT_EQ(ListFiles(cache), before);
+    EXPECT_FALSE(fs::exists(copy.Text()));
 }
 
 TEST_F(MipImageGeneratorTest, DeinterlacerRewritesInterlacedPicturesAndReusesAnExistingCopy) {
