@@ -183,6 +183,22 @@ glm::dmat3x2 ReadDMat3x2(Stream& s) {
     return ReadMatrix<glm::dmat3x2>(s);
 }
 
+int32_t WriteColor(Stream& s, const Color& c) {
+    s.WriteFloat(c.a);
+    s.WriteFloat(c.r);
+    s.WriteFloat(c.g);
+    return s.WriteFloat(c.b);
+}
+
+Color ReadColor(Stream& s) {
+    Color c;
+    s.ReadFloat(c.a);
+    s.ReadFloat(c.r);
+    s.ReadFloat(c.g);
+    s.ReadFloat(c.b);
+    return c;
+}
+
 int32_t WriteCxform(Stream& s, const Cxform& x) {
     const bool identity = x.IsIdentity();
     int32_t n = s.WriteBool(identity);

@@ -47,6 +47,10 @@ glm::mat3x2 ReadMat3x2(Stream& s);
 int32_t WriteDMat3x2(Stream& s, const glm::dmat3x2& m);
 glm::dmat3x2 ReadDMat3x2(Stream& s);
 
+// Alpha, red, green, blue as four floats; the reader gives the members back in their usual order.
+int32_t WriteColor(Stream& s, const Color& c);
+Color ReadColor(Stream& s);
+
 // A bool (is it the identity), then, when it is not, scale r, g, b, a and offset r, g, b, a.
 int32_t WriteCxform(Stream& s, const Cxform& x);
 Cxform ReadCxform(Stream& s);

@@ -58,6 +58,9 @@ TEST(Stream, TypedEncodingsAreByteExact) {
         {"PathList",
          [](Stream& s) { return WritePathList(s, {Path(PathLocation::NONE, "x")}); },
          {1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 'x'}},
+        {"Color, alpha first",
+         [](Stream& s) { return WriteColor(s, Color(1.0f, 0.5f, 0.25f, 0.75f)); },
+         {0, 0, 0x40, 0x3F, 0, 0, 0x80, 0x3F, 0, 0, 0, 0x3F, 0, 0, 0x80, 0x3E}},
         {"CxformIdentity", [](Stream& s) { return WriteCxform(s, Cxform()); }, {1}},
         {"Cxform",
          [](Stream& s) { return WriteCxform(s, Cxform(glm::vec4(1, 1, 1, 0.5f), glm::vec4(0, 0, 1, 0))); },
@@ -181,6 +184,7 @@ TEST(Stream, ValueTypesRoundTrip) {
     WriteQuat(s, glm::quat(0.5f, 1, 2, 3));
     WriteMat3x2(s, m);
     WriteDMat3x2(s, dm);
+    WriteColor(s, Color(0.1f, 0.2f, 0.3f, 0.4f));
     s.WriteFloat(9);
     s.WriteFloat(8);
     s.WriteFloat(7);
@@ -199,6 +203,7 @@ TEST(Stream, ValueTypesRoundTrip) {
     EXPECT_EQ(ReadQuat(s), glm::quat(0.5f, 1, 2, 3));
     EXPECT_EQ(ReadMat3x2(s), m);
     EXPECT_EQ(ReadDMat3x2(s), dm);
+    EXPECT_EQ(ReadColor(s), Color(0.1f, 0.2f, 0.3f, 0.4f));
     EXPECT_EQ(ReadVec4(s), glm::vec4(9, 8, 7, 6));
     // Past the end: the identity matrix and zero vectors.
     EXPECT_EQ(ReadMat3x2(s), glm::mat3x2(1));
