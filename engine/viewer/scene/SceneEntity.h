@@ -16,6 +16,7 @@
 #include "foundation/Color.h"
 #include "foundation/IntrusiveList.h"
 #include "foundation/Transform.h"
+#include "engine/viewer/scene/views/View.h"
 
 namespace lorimo::viewer {
 
@@ -23,21 +24,6 @@ class Scene;
 class ZObject;
 class ZSmartObjectFrame;
 class HasTextComponent;
-
-// What the viewer session hands to the views when they load; the scene only passes it on.
-class RenderContext {
-public:
-    virtual ~RenderContext() = default;
-};
-
-// What draws one scene object; an attached view answers the object's bounds.
-class View {
-public:
-    virtual ~View() = default;
-    virtual Box2f GetBounds() const = 0;
-    // Starts loading what the view draws.
-    virtual void Load(RenderContext& context) { (void)context; }
-};
 
 // The viewer's kind codes; they are not the document's constructor order.
 enum ZObjectType : int32_t {
