@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "foundation/Path.h"
@@ -29,6 +30,46 @@ protected:
 }  // namespace lorimo::common
 
 namespace lorimo::viewer {
+
+struct MediaAssetComponent;
+
+// A media asset the asset manager has resolved.
+class Asset {
+public:
+    // It exists and its status is ready.
+    virtual bool IsReady() const = 0;
+    virtual Path GetLocalPath() const = 0;
+
+protected:
+    ~Asset() = default;
+};
+
+// A pending asset request; dropping it drops its callback.
+class AssetRequestHandle {
+public:
+    virtual ~AssetRequestHandle() = default;
+    virtual void SetLoadPriority(int32_t priority) = 0;
+};
+using AssetRequest = std::unique_ptr<AssetRequestHandle>;
+
+class AssetManager {
+public:
+    // The callback runs on the main thread with the asset (which may not be ready).
+    virtual AssetRequest RequestAsset(const MediaAssetComponent& asset, std::function<void(Asset*)> callback) = 0;
+
+protected:
+    ~AssetManager() = default;
+};
+
+// What a view asks of the scene view that owns it.
+class ISceneViewHost {
+public:
+    // Draw again at the next frame.
+    virtual void RequestRedraw() = 0;
+
+protected:
+    ~ISceneViewHost() = default;
+};
 
 // Camera statuses: 1 running; 2 to 7 stopped for one reason or another.
 class IViewerVideoCameraStatusListener {
