@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -253,10 +255,24 @@ PrefabData SampleData() {
     return data;
 }
 
+// With LORIMO_PREFAB_CORPUS set, the bytes become seeds of the prefab fuzz target.
+void WriteSeed(MemoryStream& stream, const char* name) {
+    const char* folder = std::getenv("LORIMO_PREFAB_CORPUS");
+    if (!folder) return;
+    std::vector<uint8_t> bytes(size_t(stream.GetSize()));
+    const int64_t at = stream.Tell();
+    stream.Seek(0, SEEK_SET);
+    stream.Read(bytes.data(), uint32_t(bytes.size()));
+    stream.Seek(at, SEEK_SET);
+    std::ofstream(std::string(folder) + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
 TEST(PrefabStreamTest, DataReadsBackEqualExceptTheDocumentedLosses) {
     const PrefabData data = SampleData();
     MemoryStream stream(256, 256);
     ASSERT_TRUE(WritePrefabData(stream, data));
+    WriteSeed(stream, "sample");
     stream.Seek(0, SEEK_SET);
     PrefabData back;
     ASSERT_TRUE(ReadPrefabData(stream, back));
@@ -286,6 +302,7 @@ TEST(PrefabStreamTest, DataReadsBackEqualExceptTheDocumentedLosses) {
     single.AddEntityNode();
     single.nodes[0].name = "ab";
     ASSERT_TRUE(WritePrefabData(one, single));
+    WriteSeed(one, "single-node");
     EXPECT_EQ(one.GetSize(), 4 + (4 + 48 + 1 + 6 + 16) + 4 * 4);
 }
 
