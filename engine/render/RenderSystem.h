@@ -159,14 +159,32 @@ struct BoxFilterUniforms {
 };
 static_assert(sizeof(BoxFilterUniforms) == 64);
 
-// Render models that stand in for prefabs; nothing makes them yet, so restoring them does nothing.
+class Impostor;
+class IImpostorManager;
+struct PrefabContent;
+
+// Gives an impostor back to the manager that made it.
+struct ImpostorDeleter {
+    IImpostorManager* manager = nullptr;
+    void operator()(Impostor* impostor) const;
+};
+using ImpostorPtr = std::unique_ptr<Impostor, ImpostorDeleter>;
+
+// Pictures that stand in for prefabs; nothing makes them yet: no impostor is created, and
+// restoring them does nothing.
 class IImpostorManager {
 public:
     virtual void RestoreImpostors() {}
+    virtual ImpostorPtr CreateImpostor(const PrefabContent&, int32_t, bool) { return ImpostorPtr(nullptr, {this}); }
+    virtual void ReleaseImpostor(Impostor*) {}
 
 protected:
     ~IImpostorManager() = default;
 };
+
+inline void ImpostorDeleter::operator()(Impostor* impostor) const {
+    if (impostor && manager) manager->ReleaseImpostor(impostor);
+}
 
 class RenderSystem final : public lorimo::IRenderSystem, public IRenderServices {
 public:

@@ -166,10 +166,10 @@ void PrefabLoader::OnLoadSucceeded(PrefabContent content, const Box2f& bounds) {
     content_ = std::move(content);
     bounds_ = bounds;
     state_ = kReady;
-    // The impostor manager makes no impostors yet; the handle stays empty.
-    (void)impostorParameter_;
-    (void)impostorFlag_;
     impostor_.reset();
+    IRenderServices* services = GetRenderServices();
+    if (RenderSystem* system = services ? services->GetRenderSystem() : nullptr)
+        impostor_ = system->GetImpostorManager()->CreateImpostor(content_, impostorParameter_, impostorFlag_);
     NotifyLoaded(true);
 }
 

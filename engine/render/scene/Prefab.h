@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/render/geometry/Shape2DBuilder.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/images/ImageResource.h"
 #include "engine/render/models/RenderModel.h"
 #include "engine/render/scene/Entity.h"
@@ -193,10 +194,6 @@ public:
     size_t GetWaitingCount() const { return loadedCallbacks_.Size(); }
 
 private:
-    // The impostor manager makes none yet: the handle stays empty.
-    struct ImpostorDeleter {
-        void operator()(Impostor*) const {}
-    };
     void NotifyLoaded(bool success);
 
     int32_t impostorParameter_;
@@ -205,7 +202,7 @@ private:
     RenderModelPtr proxyModel_;
     PrefabContent content_;
     Box2f bounds_;
-    std::unique_ptr<Impostor, ImpostorDeleter> impostor_;
+    ImpostorPtr impostor_;
     CallbackList<bool> loadedCallbacks_;
 };
 
