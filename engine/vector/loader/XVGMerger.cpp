@@ -29,6 +29,14 @@ const SWFInstance* LastMaskOf(XVGMerger::MergeContext& context, const SWFInstanc
     return it == context.lastMask.end() ? nullptr : it->second;
 }
 
+// Same drawable kind, colour transform, clip depth and enclosing mask.
+bool CanJoin(XVGMerger::MergeContext& context, const SWFInstance& earlier, const SWFInstance& later) {
+    if (earlier.kind != later.kind) return false;
+    if (earlier.kind != SWFInstanceKind::Shape && earlier.kind != SWFInstanceKind::Text) return false;
+    if (!SameLook(earlier, later)) return false;
+    return LastMaskOf(context, &earlier) == LastMaskOf(context, &later);
+}
+
 void BuildLastMaskMap(XVGMerger::MergeContext& context, const std::vector<SWFInstance>& list) {
     std::vector<const SWFInstance*> stack;
     for (const SWFInstance& instance : list) {
@@ -104,10 +112,7 @@ void XVGMerger::ProcessDisplayList(std::vector<SWFInstance>& list) {
 
 bool XVGMerger::CanMergeShapes(MergeContext& context, const SWFInstance& last, const SWFShapeDef& merged,
                                const SWFInstance& instance, const SWFShapeDef& def) const {
-    if (last.kind != instance.kind) return false;
-    if (last.kind != SWFInstanceKind::Shape && last.kind != SWFInstanceKind::Text) return false;
-    if (!SameLook(last, instance)) return false;
-    if (LastMaskOf(context, &last) != LastMaskOf(context, &instance)) return false;
+    if (!CanJoin(context, last, instance)) return false;
     return CountPathCommands(merged.shape) + CountPathCommands(def.shape) <= size_t(std::max(maxPathCommands_, 0));
 }
 
@@ -154,10 +159,7 @@ void XVGMerger::ProcessShape(MergeContext& context, const SWFInstance& instance)
 
 bool XVGMerger::CanMergeTexts(MergeContext& context, const SWFInstance& previous, const SWFTextDef& previousDef,
                               const SWFInstance& instance, const SWFTextDef& def) const {
-    if (previous.kind != instance.kind) return false;
-    if (previous.kind != SWFInstanceKind::Shape && previous.kind != SWFInstanceKind::Text) return false;
-    if (!SameLook(previous, instance)) return false;
-    if (LastMaskOf(context, &previous) != LastMaskOf(context, &instance)) return false;
+    if (!CanJoin(context, previous, instance)) return false;
     return IsUniformScale(previous.matrix) && IsUniformScale(instance.matrix) && IsUniformScale(previousDef.matrix) &&
            IsUniformScale(def.matrix);
 }
