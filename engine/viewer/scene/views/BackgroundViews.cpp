@@ -6,16 +6,12 @@
 #include "engine/render/scene/Scene.h"
 #include "engine/viewer/scene/Navigation.h"
 #include "engine/viewer/scene/SceneBackground.h"
+#include "engine/viewer/scene/views/EntityViews.h"
 #include "engine/viewer/scene/views/ShapeStyles.h"
 
 namespace lorimo::viewer {
 
 namespace {
-
-render::Affine2D ToAffine(const SimilarityTransform& t) {
-    const glm::dmat3x2 m = t.ToMatrix();
-    return render::Affine2D{m[0][0], m[0][1], m[1][0], m[1][1], m[2][0], m[2][1]};
-}
 
 void SetTint(render::Entity* entity, const Color& tint) {
     if (entity) entity->SetColorTransform(ColorFilterToColorTransform(tint));
@@ -103,7 +99,7 @@ void BackgroundLayerSet::BuildMask() {
     shape.AddPath(std::move(rect), render::FillStyle(Color(0, 0, 0, 1)), render::LineStyle());
     maskModel_ = models_.MakeHandle(models_.CreateShapeModel(shape.Build(), false));
     maskEntity_ = scene_->CreateEntity(maskModel_.get());
-    if (maskEntity_) maskEntity_->SetTransform(ToAffine(first.GetLayer().GetTransform()));
+    if (maskEntity_) maskEntity_->SetTransform(ToRenderTransform(first.GetLayer().GetTransform()));
     groupEntity_ = scene_->CreateEntityGroup();
     for (size_t i = views_.size(); i-- > 1;)
         if (render::Entity* entity = views_[i]->GetRenderEntity()) groupEntity_->AddChild(*entity);
@@ -147,7 +143,7 @@ void BackgroundLayerSet::PlaceLayers(const Camera& camera) {
         const SimilarityTransform placed =
             SimilarityTransform({(1 - c) * camera.x, (1 - c) * camera.y}, c, 0) * layer.GetTransform();
         view.UpdateTransform(placed);
-        if (v == 0 && maskEntity_) maskEntity_->SetTransform(ToAffine(placed));
+        if (v == 0 && maskEntity_) maskEntity_->SetTransform(ToRenderTransform(placed));
         if (render::Entity* entity = view.GetRenderEntity())
             entity->SetOpacity(float(fade_->GetOpacity(view.GetLayerIndex(), z)));
     }

@@ -20,12 +20,12 @@ constexpr int32_t kHitTestLevel = 4;
 
 const RectI kNoBox(0, 0, 0, 0);
 
-render::Affine2D ToAffine(const SimilarityTransform& t) {
+}  // namespace
+
+render::Affine2D ToRenderTransform(const SimilarityTransform& t) {
     const glm::dmat3x2 m = t.ToMatrix();
     return render::Affine2D{m[0][0], m[0][1], m[1][0], m[1][1], m[2][0], m[2][1]};
 }
-
-}  // namespace
 
 EntityView::EntityView(ZObject& object, IViewObserver* observer) : View(observer), object_(object) {
     object_.SetView(this);
@@ -63,7 +63,7 @@ void EntityView::SetRenderEntity(render::Entity* entity) {
 void EntityView::UpdateTransform() {
     render::Entity* entity = GetRenderEntity();
     if (!entity) return;
-    render::Affine2D m = ToAffine(object_.GetTransform());
+    render::Affine2D m = ToRenderTransform(object_.GetTransform());
     if (object_.IsFlipped()) {
         m.a = -m.a;
         m.b = -m.b;

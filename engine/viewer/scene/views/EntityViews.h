@@ -9,7 +9,9 @@
 #include "engine/render/geometry/GeometryHitTest.h"
 #include "engine/render/geometry/Shape2DBuilder.h"
 #include "engine/render/models/RenderModel.h"
+#include "engine/render/scene/Entity.h"
 #include "engine/viewer/scene/views/View.h"
+#include "foundation/Transform.h"
 
 namespace lorimo::render {
 class Scene;
@@ -26,6 +28,9 @@ class ZCircleFrame;
 class ZShape;
 struct HasBorderComponent;
 struct HasFillComponent;
+
+// The 2x3 matrix of a similarity transform.
+render::Affine2D ToRenderTransform(const SimilarityTransform& transform);
 
 class EntityView : public View {
 public:
