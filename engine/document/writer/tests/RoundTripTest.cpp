@@ -14,6 +14,7 @@
 #include "engine/document/writer/Serialize.h"
 #include "engine/document/writer/testing/ModelEquality.h"
 #include "engine/document/writer/testing/ModelFiller.h"
+#include "engine/document/writer/testing/SampleDocuments.h"
 
 using namespace lorimo::tinyldom2;
 using namespace lorimo::tinyldom2::xml;
@@ -101,6 +102,28 @@ TEST(RoundTrip, UnknownDataIsKeptAndReadAsUnknown)
     auto* beam = dynamic_cast<const XPrimitive<Double>*>(object->extraFields()[0].value.get());
     ASSERT_NE(beam, nullptr);
     EXPECT_EQ(beam->value(), 0.1);
+}
+
+TEST(RoundTrip, BenchmarkDocumentsReadBackUnchanged)
+{
+    // The documents the reading and writing speed is measured on read back field for field,
+    // so a faster reader cannot trade exactness for speed unnoticed.
+    struct Case {
+        const char* name;
+        Lorimo (*make)();
+        bool unknownData;
+    };
+    for (const Case& c : {Case{"synthetic", &lorimo::tinyldom2::testing::makeSyntheticDocument, true},
+                          Case{"realistic", &lorimo::tinyldom2::testing::makeRealisticDocument, false}}) {
+        SCOPED_TRACE(c.name);
+        Lorimo root = c.make();
+        std::string text;
+        ASSERT_TRUE(roundTrips(root, &text));
+        Lorimo back;
+        ReadResult read = Deserialize(text, back);
+        ASSERT_FALSE(read.failed());
+        EXPECT_EQ(read.metUnknownData(), c.unknownData);
+    }
 }
 
 TEST(RoundTrip, InitialisedModelsAreComplete)
