@@ -48,6 +48,70 @@ const Entry* findEntryByName(const std::vector<Entry>& sortedTable, const char* 
     return &*it;
 }
 
+// Entries by exact name: an open-addressing hash table over a table of entries with unique
+// names, so that a lookup hashes the name once and compares it, almost always, with one entry
+// only. The table must outlive the index; build it once per table.
+template <class Entry>
+class NameIndex {
+public:
+    explicit NameIndex(const std::vector<Entry>& table)
+    {
+        size_t size = 4;
+        while (size < table.size() * 2)
+            size *= 2;
+        slots_.assign(size, Slot{0, nullptr});
+        mask_ = static_cast<uint32_t>(size - 1);
+        for (const Entry& entry : table) {
+            uint32_t h = hash(entry.name);
+            uint32_t at = h & mask_;
+            while (slots_[at].entry && !(slots_[at].hash == h && same(slots_[at].entry->name, entry.name)))
+                at = (at + 1) & mask_;
+            if (!slots_[at].entry)
+                slots_[at] = Slot{h, &entry};  // a repeated name keeps its first entry
+        }
+    }
+
+    // Null when no entry has exactly this name.
+    const Entry* find(const char* name) const
+    {
+        uint32_t h = hash(name);
+        for (uint32_t at = h & mask_;; at = (at + 1) & mask_) {
+            const Slot& slot = slots_[at];
+            if (!slot.entry)
+                return nullptr;
+            if (slot.hash == h && same(slot.entry->name, name))
+                return slot.entry;
+        }
+    }
+
+private:
+    struct Slot {
+        uint32_t hash;
+        const Entry* entry;
+    };
+
+    // FNV-1a.
+    static uint32_t hash(const char* name)
+    {
+        uint32_t h = 2166136261u;
+        for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p)
+            h = (h ^ *p) * 16777619u;
+        return h;
+    }
+
+    static bool same(const char* a, const char* b)
+    {
+        while (*a && *a == *b) {
+            ++a;
+            ++b;
+        }
+        return *a == *b;
+    }
+
+    std::vector<Slot> slots_;
+    uint32_t mask_ = 0;
+};
+
 // Pushes one descriptor; its index is its position in the list.
 inline void appendField(std::vector<FieldDescriptor>& list, const char* name, bool required, bool extension)
 {
@@ -121,12 +185,12 @@ public:
 
     void fromString(const char* text)
     {
-        const std::vector<EnumEntry>& sorted = E::sortedEntries();
-        if (const EnumEntry* entry = findEntryByName(sorted, text)) {
+        static const NameIndex<EnumEntry> names(E::entries());
+        if (const EnumEntry* entry = names.find(text)) {
             index = entry->value;
             rawText.clear();
         } else {
-            index = static_cast<int32_t>(sorted.size());
+            index = static_cast<int32_t>(E::entries().size());
             rawText = text;
         }
     }

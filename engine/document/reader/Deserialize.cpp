@@ -24,11 +24,10 @@ std::string parserDetail(const char* composed) {
     return text.substr(p + 2);
 }
 
-}  // namespace
-
-ReadResult Deserialize(const char* text, Lorimo& root) {
+// `size` is strlen(text) when the caller knows it (TinyXML2 measures the text otherwise).
+ReadResult deserialize(const char* text, size_t size, Lorimo& root) {
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    document.Parse(text);
+    document.Parse(text, size);
     if (document.Error()) {
         std::string message = tinyxml2::XMLDocument::ErrorIDToName(document.ErrorID());
         std::string detail = parserDetail(document.ErrorStr());
@@ -42,8 +41,16 @@ ReadResult Deserialize(const char* text, Lorimo& root) {
     return std::move(reader.result);
 }
 
+}  // namespace
+
+ReadResult Deserialize(const char* text, Lorimo& root) {
+    return deserialize(text, static_cast<size_t>(-1), root);
+}
+
+// TinyXML2 stops at the first NUL whatever size it is given, so the string's size only spares
+// it measuring the text.
 ReadResult Deserialize(const std::string& text, Lorimo& root) {
-    return Deserialize(text.c_str(), root);
+    return deserialize(text.c_str(), text.size(), root);
 }
 
 ReadResult Deserialize(std::istream& input, Lorimo& root) {
@@ -54,7 +61,7 @@ ReadResult Deserialize(std::istream& input, Lorimo& root) {
         text.append(chunk, static_cast<size_t>(input.gcount()));
         if (input.fail() || input.bad()) break;
     }
-    return Deserialize(text.c_str(), root);
+    return Deserialize(text, root);
 }
 
 }  // namespace lorimo::tinyldom2::xml

@@ -6,14 +6,15 @@
 
 #include "engine/document/reader/XValueReader.h"
 #include "engine/document/reader/XmlAttributes.h"
+#include "engine/document/reader/XmlTree.h"
 
 namespace lorimo::tinyldom2::xml {
 
 namespace {
 
-bool named(const tinyxml2::XMLElement* element, const char* name) {
-    const char* actual = element->Name();
-    return actual[0] == name[0] && std::strcmp(actual, name) == 0;
+template <size_t N>
+bool named(const tinyxml2::XMLElement* element, const char (&name)[N]) {
+    return isText(element->Name(), name);
 }
 
 // A kept name (or unknown enumeration text) is written back as an attribute, and the writer can only write characters that XML
@@ -25,31 +26,9 @@ bool writableName(const char* name) {
 
 }  // namespace
 
-FieldNameIndex::FieldNameIndex(const std::vector<FieldDescriptor>& sorted) {
-    size_t size = 4;
-    while (size < sorted.size() * 2) size *= 2;
-    buckets_.assign(size, nullptr);
-    mask_ = static_cast<uint32_t>(size - 1);
-    for (const FieldDescriptor& d : sorted) {
-        uint32_t at = hash(d.name) & mask_;
-        while (buckets_[at]) at = (at + 1) & mask_;
-        buckets_[at] = &d;
+FieldNameIndex::FieldNameIndex(const std::vector<FieldDescriptor>& fields) : names_(fields) {
+    for (const FieldDescriptor& d : fields)
         if (d.required) required_.push_back(&d);
-    }
-}
-
-uint32_t FieldNameIndex::hash(const char* name) {
-    uint32_t h = 2166136261u;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) h = (h ^ *p) * 16777619u;
-    return h;
-}
-
-const FieldDescriptor* FieldNameIndex::find(const char* name) const {
-    for (uint32_t at = hash(name) & mask_;; at = (at + 1) & mask_) {
-        const FieldDescriptor* d = buckets_[at];
-        if (!d) return nullptr;
-        if (std::strcmp(d->name, name) == 0) return d;
-    }
 }
 
 Deserializer::FieldReading::FieldReading(Deserializer& d, const FieldDescriptor& descriptor) {
@@ -58,8 +37,8 @@ Deserializer::FieldReading::FieldReading(Deserializer& d, const FieldDescriptor&
     if (!slot.element) return;
     guard_.emplace(d);
     d.currentElement = slot.element;
-    const tinyxml2::XMLElement* value = slot.element->FirstChildElement();
-    if (!value || value->NextSiblingElement()) {
+    const tinyxml2::XMLElement* value = onlyChildElement(slot.element);
+    if (!value) {
         d.expectSingleChild();  // names the fault
         return;
     }
@@ -70,12 +49,12 @@ Deserializer::FieldReading::FieldReading(Deserializer& d, const FieldDescriptor&
 }
 
 bool Deserializer::expectSingleChild() {
-    const tinyxml2::XMLElement* first = currentElement->FirstChildElement();
+    const tinyxml2::XMLElement* first = xml::firstChildElement(currentElement);
     if (!first) {
         setError(std::string("missing child element in <") + currentElement->Name() + ">");
         return false;
     }
-    if (first->NextSiblingElement()) {
+    if (xml::nextSiblingElement(first)) {
         setError(std::string("too many child elements in <") + currentElement->Name() + ">");
         return false;
     }
@@ -87,18 +66,17 @@ const char* Deserializer::checkXField(const tinyxml2::XMLElement* element) {
         setError(std::string("expected xField instead of ") + element->Name());
         return nullptr;
     }
-    const char* name = attributeValue(element, "name");
+    const char* name = literalAttribute(element, "name");
     if (!name) setError("missing 'name' attribute on xField");
     return name;
 }
 
-bool Deserializer::checkXEnumType(const tinyxml2::XMLElement* element, const std::string& expected) {
-    const char* type = attributeValue(element, "type");
+bool Deserializer::checkXEnumType(const char* type, const std::string& expected) {
     if (!type) {
         setError("missing type in xEnum");
         return false;
     }
-    if (expected != type) {
+    if (!sameText(expected.c_str(), type)) {
         setError(std::string("invalid xEnum type: ") + type + " - expected: " + expected);
         return false;
     }
@@ -110,11 +88,11 @@ void Deserializer::readFields(FieldSlots& slots, std::vector<XField>& extraField
     std::vector<const tinyxml2::XMLElement*> unknown;
     const tinyxml2::XMLElement* xFields = nullptr;
 
-    for (const tinyxml2::XMLElement* child = currentElement->FirstChildElement(); child;
-         child = child->NextSiblingElement()) {
+    for (const tinyxml2::XMLElement* child = xml::firstChildElement(currentElement); child;
+         child = xml::nextSiblingElement(child)) {
         if (!genericForm) {
             const char* name = child->Name();
-            if (name[0] == 'x' && std::strcmp(name, "xFields") == 0) {
+            if (isText(name, "xFields")) {
                 if (xFields) {
                     setError("found multiple <xFields> in the same element");
                     return;
@@ -161,8 +139,8 @@ void Deserializer::readFields(FieldSlots& slots, std::vector<XField>& extraField
     }
 
     if (xFields) {
-        for (const tinyxml2::XMLElement* child = xFields->FirstChildElement(); child;
-             child = child->NextSiblingElement()) {
+        for (const tinyxml2::XMLElement* child = xml::firstChildElement(xFields); child;
+             child = xml::nextSiblingElement(child)) {
             const char* name = checkXField(child);
             if (!name) return;
             const FieldDescriptor* d = slots.names->find(name);
@@ -210,13 +188,13 @@ bool Deserializer::enterRecord(const std::string& expected) {
             setError(std::string("invalid xRecord element: ") + candidate);
             return false;
         }
-        candidate = attributeValue(currentElement, "type");
+        candidate = literalAttribute(currentElement, "type");
         if (!candidate) {
             setError("missing xRecord type");
             return false;
         }
     }
-    if (expected != candidate) {
+    if (!sameText(expected.c_str(), candidate)) {
         setError(std::string("invalid record type: ") + candidate + " - expected: " + expected);
         return false;
     }
@@ -225,20 +203,26 @@ bool Deserializer::enterRecord(const std::string& expected) {
 
 const char* Deserializer::enumText(const std::string& typedName, const std::string& genericName,
                                    bool& isXEnum) {
-    isXEnum = named(currentElement, "xEnum");
+    const char* elementName = currentElement->Name();
+    isXEnum = isText(elementName, "xEnum");
+    const char* text = nullptr;
     if (!isXEnum) {
         if (genericForm) {
-            setError(std::string("invalid tag for xEnum: ") + currentElement->Name());
+            setError(std::string("invalid tag for xEnum: ") + elementName);
             return nullptr;
         }
-        if (typedName != currentElement->Name()) {
-            setError(std::string("invalid enum: ") + currentElement->Name());
+        if (!sameText(typedName.c_str(), elementName)) {
+            setError(std::string("invalid enum: ") + elementName);
             return nullptr;
         }
-    } else if (!checkXEnumType(currentElement, genericForm ? genericName : typedName)) {
-        return nullptr;
+        text = literalAttribute(currentElement, "value");
+    } else {
+        static const char* const kNames[] = {"type", "value"};
+        const char* attributes[2];
+        collectAttributes(currentElement, kNames, attributes);
+        if (!checkXEnumType(attributes[0], genericForm ? genericName : typedName)) return nullptr;
+        text = attributes[1];
     }
-    const char* text = attributeValue(currentElement, "value");
     if (!text) {
         setError("missing enum value");
         return nullptr;
@@ -251,25 +235,29 @@ const char* Deserializer::enumText(const std::string& typedName, const std::stri
 }
 
 const char* Deserializer::constructorName(const std::string& sumName, bool& isXConstructor) {
-    isXConstructor = named(currentElement, "xConstructor");
+    const char* elementName = currentElement->Name();
+    isXConstructor = isText(elementName, "xConstructor");
     if (!isXConstructor) {
         if (genericForm) {
             setError("xConstructor is required");
             return nullptr;
         }
-        return currentElement->Name();
+        return elementName;
     }
-    const char* type = attributeValue(currentElement, "type");
+    static const char* const kNames[] = {"type", "name"};
+    const char* attributes[2];
+    collectAttributes(currentElement, kNames, attributes);
+    const char* type = attributes[0];
     if (!type) {
         setError("missing type in xConstructor");
         return nullptr;
     }
-    const char* name = attributeValue(currentElement, "name");
+    const char* name = attributes[1];
     if (!name) {
         setError("missing name in xConstructor");
         return nullptr;
     }
-    if (sumName != type) {
+    if (!sameText(sumName.c_str(), type)) {
         setError(std::string("invalid xConstructor type: ") + type + " - expected: " + sumName);
         return nullptr;
     }
@@ -304,7 +292,7 @@ int Deserializer::enterMaybe() {
         return -1;
     }
     if (!expectSingleChild()) return -1;
-    currentElement = currentElement->FirstChildElement();
+    currentElement = xml::firstChildElement(currentElement);
     return 1;
 }
 
@@ -321,22 +309,41 @@ bool Deserializer::enterArray() {
     return true;
 }
 
-bool Deserializer::checkPrimitiveTag(const char* typedTag, const char* genericTag) {
-    const char* expected = genericForm ? genericTag : typedTag;
-    if (!named(currentElement, expected)) {
-        setError(std::string("Invalid tag for primitive value: ") + currentElement->Name() +
-                 ", expected: " + expected);
-        return false;
-    }
-    return true;
+template <class P>
+bool Deserializer::checkPrimitiveTag() {
+    const char* name = currentElement->Name();
+    if (genericForm ? isText(name, PrimitiveTags<P>::generic) : isText(name, PrimitiveTags<P>::typed)) return true;
+    setError(std::string("Invalid tag for primitive value: ") + name +
+             ", expected: " + (genericForm ? PrimitiveTags<P>::generic : PrimitiveTags<P>::typed));
+    return false;
 }
 
+template bool Deserializer::checkPrimitiveTag<Int>();
+template bool Deserializer::checkPrimitiveTag<Bool>();
+template bool Deserializer::checkPrimitiveTag<Double>();
+template bool Deserializer::checkPrimitiveTag<String>();
+template bool Deserializer::checkPrimitiveTag<Token>();
+template bool Deserializer::checkPrimitiveTag<Ref>();
+template bool Deserializer::checkPrimitiveTag<Color>();
+template bool Deserializer::checkPrimitiveTag<Point>();
+template bool Deserializer::checkPrimitiveTag<Rectangle>();
+template bool Deserializer::checkPrimitiveTag<Transform>();
+template bool Deserializer::checkPrimitiveTag<Text>();
+template bool Deserializer::checkPrimitiveTag<SimpleSelector>();
+
 const tinyxml2::XMLElement* Deserializer::firstChildElement() const {
-    return currentElement->FirstChildElement();
+    return xml::firstChildElement(currentElement);
+}
+
+size_t Deserializer::childElementCount() const {
+    size_t count = 0;
+    for (const tinyxml2::XMLElement* e = xml::firstChildElement(currentElement); e; e = xml::nextSiblingElement(e))
+        ++count;
+    return count;
 }
 
 const tinyxml2::XMLElement* Deserializer::nextSiblingElement(const tinyxml2::XMLElement* element) {
-    return element->NextSiblingElement();
+    return xml::nextSiblingElement(element);
 }
 
 void Deserializer::printPath(std::ostream& out, bool lineEnd) const {

@@ -35,27 +35,25 @@ class XMLElement;
 
 namespace lorimo::tinyldom2::xml {
 
-// The child element collected for one field of a record element.
+// The child element collected for one field of a record element. Left uninitialised on
+// purpose: FieldSlots clears only the slots of the type being read.
 struct FieldSlot {
-    const tinyxml2::XMLElement* element = nullptr;  // null while the field is absent
-    bool generic = false;                           // collected as an <xField>
+    const tinyxml2::XMLElement* element;  // null while the field is absent
+    bool generic;                         // collected as an <xField>
 };
 
-// The fields of one type by name: an open-addressing hash table over its name-sorted table, so
-// that a field element costs one hash and one comparison. Built once per type.
+// The fields of one type by name, and its required fields. Built once per type.
 class FieldNameIndex {
 public:
-    explicit FieldNameIndex(const std::vector<FieldDescriptor>& sorted);
+    explicit FieldNameIndex(const std::vector<FieldDescriptor>& fields);
     // Null when no field has exactly this name.
-    const FieldDescriptor* find(const char* name) const;
+    const FieldDescriptor* find(const char* name) const { return names_.find(name); }
     // The required fields, in name order.
     const std::vector<const FieldDescriptor*>& required() const { return required_; }
 
 private:
-    static uint32_t hash(const char* name);
-    std::vector<const FieldDescriptor*> buckets_;
+    NameIndex<FieldDescriptor> names_;
     std::vector<const FieldDescriptor*> required_;
-    uint32_t mask_ = 0;
 };
 
 template <class T>
@@ -72,10 +70,11 @@ public:
 
     FieldSlots(const FieldNameIndex& index, size_t count) : names(&index) {
         if (count > kInline) {
-            heap_.resize(count);
+            heap_.resize(count, FieldSlot{nullptr, false});
             slots_ = heap_.data();
+        } else {
+            for (size_t i = 0; i < count; ++i) inline_[i] = FieldSlot{nullptr, false};
         }
-        for (size_t i = 0; i < count && i < kInline; ++i) inline_[i] = FieldSlot{};
     }
     FieldSlots(const FieldSlots&) = delete;
     FieldSlots& operator=(const FieldSlots&) = delete;
@@ -141,8 +140,8 @@ public:
     bool expectSingleChild();
     // The name of `element` when it is an <xField> with a name attribute; else fails (null).
     const char* checkXField(const tinyxml2::XMLElement* element);
-    // True when the <xEnum> `element` carries the type `expected`; else fails.
-    bool checkXEnumType(const tinyxml2::XMLElement* element, const std::string& expected);
+    // True when an <xEnum>'s `type` attribute (null when absent) is `expected`; else fails.
+    bool checkXEnumType(const char* type, const std::string& expected);
 
     // currentElement as a record of type T (element check, then its fields).
     template <class T>
@@ -226,8 +225,12 @@ private:
     bool acceptUnknownEnumText(const char* text);
     int enterMaybe();  // -1 failed, 0 nothing, 1 currentElement is the value
     bool enterArray();
-    bool checkPrimitiveTag(const char* typedTag, const char* genericTag);
+    // True when currentElement has P's tag in the current form; else fails. Compiled for the
+    // primitive types in Deserializer.cpp.
+    template <class P>
+    bool checkPrimitiveTag();
     const tinyxml2::XMLElement* firstChildElement() const;
+    size_t childElementCount() const;
     static const tinyxml2::XMLElement* nextSiblingElement(const tinyxml2::XMLElement* element);
 
     int depth_ = 0;
@@ -300,6 +303,7 @@ template <class V>
 void Deserializer::readArray(std::vector<V>& items) {
     StateGuard guard(*this);
     if (!enterArray()) return;
+    items.reserve(items.size() + childElementCount());
     for (const tinyxml2::XMLElement* child = firstChildElement(); child; child = nextSiblingElement(child)) {
         currentElement = child;
         V fresh{};
@@ -311,8 +315,9 @@ void Deserializer::readArray(std::vector<V>& items) {
 
 template <class P>
 void Deserializer::readPrimitive(P& value) {
-    if (checkPrimitiveTag(primitiveTagName<P>(), genericPrimitiveTagName<P>()))
-        merge(parsePrimitive(currentElement, value));
+    if (!checkPrimitiveTag<P>()) return;
+    ReadResult parsed = parsePrimitive(currentElement, value);
+    if (parsed.failed() || parsed.metUnknownData()) merge(std::move(parsed));
 }
 
 template <class V>

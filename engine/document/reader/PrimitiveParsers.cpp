@@ -10,6 +10,7 @@
 
 #include <tinyxml2.h>
 
+#include "engine/document/reader/XmlTree.h"
 #include "foundation/CharClass.h"
 
 namespace lorimo::tinyldom2::xml {
@@ -21,17 +22,12 @@ locale_t cLocale() {
     return handle;
 }
 
-const char* attributeText(const tinyxml2::XMLElement* element, const char* name) {
-    return attributeValue(element, name);
-}
-
-bool readDoubleAttribute(const tinyxml2::XMLElement* element, const char* name, double& out) {
-    const char* text = attributeText(element, name);
+// A number from an attribute's text; false when the attribute is absent (null) or no number.
+bool readDoubleText(const char* text, double& out) {
     return text && readDoublePrefix(text, out);
 }
 
-bool readIntAttribute(const tinyxml2::XMLElement* element, const char* name, int32_t& out) {
-    const char* text = attributeText(element, name);
+bool readIntText(const char* text, int32_t& out) {
     return text && readIntPrefix(text, out);
 }
 
@@ -51,8 +47,7 @@ bool readCoordinate(const char* text, double& out, const char** end) {
 
 const char* attributeValue(const tinyxml2::XMLElement* element, const char* name) {
     for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
-        const char* candidate = a->Name();
-        if (candidate[0] == name[0] && std::strcmp(candidate, name) == 0) return a->Value();
+        if (sameText(a->Name(), name)) return a->Value();
     }
     return nullptr;
 }
@@ -75,23 +70,19 @@ bool readIntPrefix(const char* text, int32_t& out) {
 }
 
 bool readDoublePrefix(const char* text, double& out, const char** end) {
-    // Plain decimal numbers, as the writer gives them, go through from_chars, which rounds as
-    // strtod does; anything else (blanks, '+', hexadecimal, words, overflow) takes strtod.
+    // A number that starts like a plain decimal goes through from_chars, which reads the same
+    // decimal syntax as strtod and rounds as it does, and stops where strtod stops. Anything
+    // else (blanks, '+', words, overflow and underflow, where strtod's result is wanted) takes
+    // strtod, as does a hexadecimal number, which from_chars ends at its 'x'.
     const char* p = text;
     if (*p == '-') ++p;
     if ((*p >= '0' && *p <= '9') || *p == '.') {
-        const char* stop = p;
-        while ((*stop >= '0' && *stop <= '9') || *stop == '.' || *stop == 'e' || *stop == 'E' ||
-               ((*stop == '-' || *stop == '+') && (stop[-1] == 'e' || stop[-1] == 'E')))
-            ++stop;
-        if (*stop != 'x' && *stop != 'X') {
-            double value = 0;
-            auto [parsed, ec] = std::from_chars(text, stop, value);
-            if (ec == std::errc() && parsed == stop) {
-                if (end) *end = parsed;
-                out = value;
-                return true;
-            }
+        double value = 0;
+        auto [parsed, ec] = std::from_chars(text, text + std::strlen(text), value);
+        if (ec == std::errc() && *parsed != 'x' && *parsed != 'X') {
+            if (end) *end = parsed;
+            out = value;
+            return true;
         }
     }
     char* stop = nullptr;
@@ -103,15 +94,15 @@ bool readDoublePrefix(const char* text, double& out, const char** end) {
 }
 
 ReadResult parseInt(const tinyxml2::XMLElement* element, Int& out) {
-    if (!readIntAttribute(element, "value", out)) return ReadResult::error("Invalid int value");
+    if (!readIntText(literalAttribute(element, "value"), out)) return ReadResult::error("Invalid int value");
     return {};
 }
 
 ReadResult parseBool(const tinyxml2::XMLElement* element, Bool& out) {
-    const char* text = attributeText(element, "value");
-    if (text && std::strcmp(text, "true") == 0)
+    const char* text = literalAttribute(element, "value");
+    if (text && isText(text, "true"))
         out = true;
-    else if (text && std::strcmp(text, "false") == 0)
+    else if (text && isText(text, "false"))
         out = false;
     else
         return ReadResult::error("Invalid boolean value");
@@ -119,26 +110,26 @@ ReadResult parseBool(const tinyxml2::XMLElement* element, Bool& out) {
 }
 
 ReadResult parseDouble(const tinyxml2::XMLElement* element, Double& out) {
-    if (!readDoubleAttribute(element, "value", out)) return ReadResult::error("Invalid double value");
+    if (!readDoubleText(literalAttribute(element, "value"), out)) return ReadResult::error("Invalid double value");
     return {};
 }
 
 ReadResult parseString(const tinyxml2::XMLElement* element, String& out) {
-    const char* text = attributeText(element, "value");
+    const char* text = literalAttribute(element, "value");
     if (!text) return ReadResult::error("Invalid string value");
     out = text;
     return {};
 }
 
 ReadResult parseToken(const tinyxml2::XMLElement* element, Token& out) {
-    const char* text = attributeText(element, "value");
+    const char* text = literalAttribute(element, "value");
     if (!text) return ReadResult::error("Invalid token value");
     out = Token(text);
     return {};
 }
 
 ReadResult parseRef(const tinyxml2::XMLElement* element, Ref& out) {
-    const char* text = attributeText(element, "value");
+    const char* text = literalAttribute(element, "value");
     if (!text) return ReadResult::error("Invalid ref value");
     out = Ref(text);
     return {};
@@ -147,7 +138,7 @@ ReadResult parseRef(const tinyxml2::XMLElement* element, Ref& out) {
 ReadResult parseColor(const tinyxml2::XMLElement* element, Color& out) {
     // Exactly "#" and six hexadecimal digits, which is what the writer produces; anything else
     // (including what a lenient strtoul would half-read) is refused rather than misread.
-    const char* text = attributeText(element, "value");
+    const char* text = literalAttribute(element, "value");
     if (!text || std::strlen(text) != 7 || text[0] != '#') return ReadResult::error("Invalid color value");
     uint32_t value = 0;
     for (int i = 1; i < 7; ++i) {
@@ -161,7 +152,7 @@ ReadResult parseColor(const tinyxml2::XMLElement* element, Color& out) {
 }
 
 ReadResult parsePoint(const tinyxml2::XMLElement* element, Point& out) {
-    const char* text = attributeText(element, "value");
+    const char* text = literalAttribute(element, "value");
     double x = 0;
     double y = 0;
     const char* end = nullptr;
@@ -172,26 +163,31 @@ ReadResult parsePoint(const tinyxml2::XMLElement* element, Point& out) {
 }
 
 ReadResult parseRectangle(const tinyxml2::XMLElement* element, Rectangle& out) {
+    static const char* const kNames[] = {"x", "y", "w", "h"};
+    const char* text[4];
+    collectAttributes(element, kNames, text);
     Rectangle r;
-    if (!readDoubleAttribute(element, "x", r.x) || !readDoubleAttribute(element, "y", r.y) ||
-        !readDoubleAttribute(element, "w", r.w) || !readDoubleAttribute(element, "h", r.h))
+    if (!readDoubleText(text[0], r.x) || !readDoubleText(text[1], r.y) || !readDoubleText(text[2], r.w) ||
+        !readDoubleText(text[3], r.h))
         return ReadResult::error("Invalid rectangle value");
     out = r;
     return {};
 }
 
 ReadResult parseTransform(const tinyxml2::XMLElement* element, Transform& out) {
+    static const char* const kNames[] = {"x", "y", "rotation", "scale"};
+    const char* text[4];
+    collectAttributes(element, kNames, text);
     Transform t;
-    if (!readDoubleAttribute(element, "x", t.x) || !readDoubleAttribute(element, "y", t.y) ||
-        !readDoubleAttribute(element, "rotation", t.rotation) ||
-        !readDoubleAttribute(element, "scale", t.scale))
+    if (!readDoubleText(text[0], t.x) || !readDoubleText(text[1], t.y) || !readDoubleText(text[2], t.rotation) ||
+        !readDoubleText(text[3], t.scale))
         return ReadResult::error("invalid transform value");
     out = t;
     return {};
 }
 
 ReadResult parseSimpleSelector(const tinyxml2::XMLElement* element, SimpleSelector& out) {
-    const char* text = attributeText(element, "value");
+    const char* text = literalAttribute(element, "value");
     if (!text) return ReadResult::error("Invalid simpleSelector value");
     out = SimpleSelector::parse(text);
     return {};
@@ -204,7 +200,7 @@ namespace {
 bool keyword(const char* text, std::initializer_list<const char*> words, int32_t& out) {
     int32_t index = 0;
     for (const char* word : words) {
-        if (std::strcmp(text, word) == 0) {
+        if (sameText(text, word)) {
             out = index;
             return true;
         }
@@ -233,7 +229,10 @@ std::string spanText(const tinyxml2::XMLElement* span) {
 }
 
 ReadResult readSpan(const tinyxml2::XMLElement* element, TextSpan& span) {
-    if (const char* color = attributeText(element, "color")) {
+    static const char* const kNames[] = {"color", "size", "font", "weight", "style", "underline"};
+    const char* attributes[6];
+    collectAttributes(element, kNames, attributes);
+    if (const char* color = attributes[0]) {
         int32_t value = 0;
         if (!readIntPrefix(color, value)) return ReadResult::error("Invalid text color");
         auto bits = static_cast<uint32_t>(value);
@@ -241,25 +240,25 @@ ReadResult readSpan(const tinyxml2::XMLElement* element, TextSpan& span) {
                            static_cast<uint8_t>(bits)};
         span.hasColor = true;
     }
-    if (const char* size = attributeText(element, "size")) {
+    if (const char* size = attributes[1]) {
         if (!readDoublePrefix(size, span.size)) return ReadResult::error("Invalid text font size");
         span.hasSize = true;
     }
-    if (const char* font = attributeText(element, "font")) {
+    if (const char* font = attributes[2]) {
         span.font = font;
         span.hasFont = true;
     }
-    if (const char* weight = attributeText(element, "weight")) {
+    if (const char* weight = attributes[3]) {
         if (!keyword(weight, {"normal", "bold"}, span.weight))
             return ReadResult::error("Invalid text font weight");
         span.hasWeight = true;
     }
-    if (const char* style = attributeText(element, "style")) {
+    if (const char* style = attributes[4]) {
         if (!keyword(style, {"normal", "italic"}, span.style))
             return ReadResult::error("Invalid text font style");
         span.hasStyle = true;
     }
-    if (const char* underline = attributeText(element, "underline")) {
+    if (const char* underline = attributes[5]) {
         int32_t value = 0;
         if (!keyword(underline, {"false", "true"}, value)) return ReadResult::error("Invalid text underline");
         span.underline = value == 1;
@@ -270,19 +269,22 @@ ReadResult readSpan(const tinyxml2::XMLElement* element, TextSpan& span) {
 }
 
 ReadResult readParagraph(const tinyxml2::XMLElement* element, TextParagraph& paragraph) {
-    if (const char* align = attributeText(element, "align")) {
+    static const char* const kNames[] = {"align", "listType", "indent"};
+    const char* attributes[3];
+    collectAttributes(element, kNames, attributes);
+    if (const char* align = attributes[0]) {
         if (!keyword(align, {"left", "right", "center", "justify"}, paragraph.align))
             return ReadResult::error("Invalid text alignment");
     }
-    if (const char* listType = attributeText(element, "listType")) {
+    if (const char* listType = attributes[1]) {
         if (std::strcmp(listType, "bullet") != 0) return ReadResult::error("Invalid text listtype");
         paragraph.listType = 1;
     }
-    if (const char* indent = attributeText(element, "indent")) {
+    if (const char* indent = attributes[2]) {
         if (!readIntPrefix(indent, paragraph.indent)) return ReadResult::error("Invalid text indent");
     }
-    for (const tinyxml2::XMLElement* s = element->FirstChildElement("span"); s;
-         s = s->NextSiblingElement("span")) {
+    paragraph.spans.reserve(childElementCount(element));
+    for (const tinyxml2::XMLElement* s = firstChildElement(element, "span"); s; s = nextSiblingElement(s, "span")) {
         TextSpan span;
         ReadResult r = readSpan(s, span);
         if (r.failed()) return r;
@@ -294,16 +296,17 @@ ReadResult readParagraph(const tinyxml2::XMLElement* element, TextParagraph& par
 }  // namespace
 
 ReadResult parseText(const tinyxml2::XMLElement* element, Text& out) {
-    const tinyxml2::XMLElement* widthElement = element->FirstChildElement("width");
+    const tinyxml2::XMLElement* widthElement = firstChildElement(element, "width");
     if (!widthElement) return ReadResult::error("Missing text width");
     double width = 0;
     const tinyxml2::XMLNode* widthText = widthElement->FirstChild();
     if (!widthText || !widthText->ToText() || !readDoublePrefix(widthText->Value(), width))
         return ReadResult::error("Invalid text width");
-    if (widthElement->NextSiblingElement("width")) return ReadResult::error("Multiply defined text width");
+    if (nextSiblingElement(widthElement, "width")) return ReadResult::error("Multiply defined text width");
 
     std::vector<TextParagraph> paragraphs;
-    for (const tinyxml2::XMLElement* p = element->FirstChildElement("p"); p; p = p->NextSiblingElement("p")) {
+    paragraphs.reserve(childElementCount(element));
+    for (const tinyxml2::XMLElement* p = firstChildElement(element, "p"); p; p = nextSiblingElement(p, "p")) {
         TextParagraph paragraph;
         ReadResult r = readParagraph(p, paragraph);
         if (r.failed()) return r;

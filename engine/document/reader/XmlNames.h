@@ -29,21 +29,26 @@ const std::string& genericTypeName() {
     return name;
 }
 
-// The tag of a primitive value in the typed form ("int") and in the generic form ("xInt").
+// The tag of a primitive value in the typed form ("int") and in the generic form ("xInt"), as
+// arrays for comparisons of known length.
 template <class P>
-const char* primitiveTagName();
+struct PrimitiveTags;
+
 template <class P>
-const char* genericPrimitiveTagName();
+const char* primitiveTagName() {
+    return PrimitiveTags<P>::typed;
+}
+template <class P>
+const char* genericPrimitiveTagName() {
+    return PrimitiveTags<P>::generic;
+}
 
 #define LORIMO_XML_PRIMITIVE_TAGS(Type, tag, genericTag) \
     template <>                                          \
-    inline const char* primitiveTagName<Type>() {        \
-        return tag;                                      \
-    }                                                    \
-    template <>                                          \
-    inline const char* genericPrimitiveTagName<Type>() { \
-        return genericTag;                               \
-    }
+    struct PrimitiveTags<Type> {                         \
+        static constexpr char typed[] = tag;             \
+        static constexpr char generic[] = genericTag;    \
+    };
 
 LORIMO_XML_PRIMITIVE_TAGS(Int, "int", "xInt")
 LORIMO_XML_PRIMITIVE_TAGS(Bool, "bool", "xBool")

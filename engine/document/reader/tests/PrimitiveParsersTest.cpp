@@ -1,7 +1,11 @@
 // The primitive value parsers, over a table of value elements, in the C locale and in a
 // comma-decimal locale; and the rich-text parser.
 
+#include <locale.h>
+
 #include <clocale>
+#include <cstdlib>
+#include <cstring>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -156,6 +160,39 @@ TEST_P(PrimitiveParsersTest, FailedParseLeavesTheOutputUntouched) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, PrimitiveParsersTest, ::testing::Values("C", "de_DE.UTF-8"));
+
+TEST(NumberPrefixTest, DoublesReadAsStrtodReadsThemInTheCLocale) {
+    // The fast path for plain decimals must give strtod's value and stop where strtod stops,
+    // at every edge of the decimal syntax, of rounding and of range.
+    locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    ASSERT_NE(c, static_cast<locale_t>(nullptr));
+    const char* const inputs[] = {
+        "0", "-0", "1", "1.", ".5", "-.5", ".", "-.", "-", "", "..5", "5..", "1.2.3", "1e", "1e+", "1e-",
+        "1e5", "1E5", "1e+05", "1e-5x", "1.5e3.2", "0.1e", "1ee5", "1e5e5", "0x10", "0X1p3", "-0x1A",
+        "00x5", "0x", "10x5", "1x", "1_000", "1,5", "1 2", "123456789012345678901234567890",
+        "9007199254740993", "0.1", "0.30000000000000004", "1.7976931348623157e308",
+        "1.7976931348623159e308", "1e400", "-1e400", "1e-400", "4.9e-324", "2.4703282292062327e-324",
+        "2.4703282292062328e-324", "2.2250738585072011e-308", "2.2250738585072014e-308",
+        "0.000000000000000000000000000001", "1917.3333333333335", "-162.16666666666669", "nan", "-inf",
+        "+1", " 1", "1e0000000000000000000005", "0e999999", "1.000000000000000000000000000000001",
+    };
+    for (const char* text : inputs) {
+        char* expectedEnd = nullptr;
+        double expected = strtod_l(text, &expectedEnd, c);
+        double value = -12345;
+        const char* end = nullptr;
+        bool ok = readDoublePrefix(text, value, &end);
+        EXPECT_EQ(ok, expectedEnd != text) << '"' << text << '"';
+        if (!ok) continue;
+        EXPECT_EQ(end - text, expectedEnd - text) << '"' << text << '"';
+        if (std::isnan(expected))
+            EXPECT_TRUE(std::isnan(value)) << '"' << text << '"';
+        else
+            EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0)
+                << '"' << text << "\" " << value << " != " << expected;
+    }
+    freelocale(c);
+}
 
 // -- rich text --------------------------------------------------------------------------------
 

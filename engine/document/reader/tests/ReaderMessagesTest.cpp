@@ -47,6 +47,11 @@ std::vector<Case> cases() {
         {"WrongRoot", "<presentation/>", "invalid record type: presentation - expected: lorimo"},
         {"GenericRoot", "<xRecord type=\"lorimo\"/>", "invalid record type: xRecord - expected: lorimo"},
         {"EmptyRoot", "<lorimo/>", ""},
+        // A string is read up to its first NUL.
+        {"NulAfterRoot", std::string("<lorimo/>\0<broken", 17), ""},
+        {"NulInsideRoot", std::string("<lorimo>\0</lorimo>", 18),
+         "XML_ERROR_MISMATCHED_ELEMENT (str1=XMLElement name=lorimo)"},
+        {"NulFirst", std::string("\0<lorimo/>", 10), "XML_ERROR_EMPTY_DOCUMENT"},
         {"RootWithText", "<lorimo>some text<!-- c --></lorimo>", ""},
 
         // Records and field collection.
