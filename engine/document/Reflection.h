@@ -49,8 +49,8 @@ const Entry* findEntryByName(const std::vector<Entry>& sortedTable, const char* 
 }
 
 // Entries by exact name: an open-addressing hash table over a table of entries with unique
-// names, so that a lookup hashes the name once and compares it, almost always, with one entry
-// only. The table must outlive the index; build it once per table.
+// names. A lookup measures the name, hashes its length and a few of its bytes, and compares it,
+// almost always, with one entry only. The table must outlive the index; build it once per table.
 template <class Entry>
 class NameIndex {
 public:
@@ -59,27 +59,29 @@ public:
         size_t size = 4;
         while (size < table.size() * 2)
             size *= 2;
-        slots_.assign(size, Slot{0, nullptr});
+        slots_.assign(size, Slot{0, 0, nullptr});
         mask_ = static_cast<uint32_t>(size - 1);
         for (const Entry& entry : table) {
-            uint32_t h = hash(entry.name);
+            size_t length = std::strlen(entry.name);
+            uint32_t h = hash(entry.name, length);
             uint32_t at = h & mask_;
-            while (slots_[at].entry && !(slots_[at].hash == h && same(slots_[at].entry->name, entry.name)))
+            while (slots_[at].entry && !matches(slots_[at], h, entry.name, length))
                 at = (at + 1) & mask_;
             if (!slots_[at].entry)
-                slots_[at] = Slot{h, &entry};  // a repeated name keeps its first entry
+                slots_[at] = Slot{h, static_cast<uint32_t>(length), &entry};  // a repeated name keeps its first entry
         }
     }
 
     // Null when no entry has exactly this name.
     const Entry* find(const char* name) const
     {
-        uint32_t h = hash(name);
+        size_t length = std::strlen(name);
+        uint32_t h = hash(name, length);
         for (uint32_t at = h & mask_;; at = (at + 1) & mask_) {
             const Slot& slot = slots_[at];
             if (!slot.entry)
                 return nullptr;
-            if (slot.hash == h && same(slot.entry->name, name))
+            if (matches(slot, h, name, length))
                 return slot.entry;
         }
     }
@@ -87,25 +89,35 @@ public:
 private:
     struct Slot {
         uint32_t hash;
+        uint32_t length;
         const Entry* entry;
     };
 
-    // FNV-1a.
-    static uint32_t hash(const char* name)
+    static bool matches(const Slot& slot, uint32_t h, const char* name, size_t length)
     {
-        uint32_t h = 2166136261u;
-        for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p)
-            h = (h ^ *p) * 16777619u;
-        return h;
+        return slot.hash == h && slot.length == length && std::memcmp(slot.entry->name, name, length) == 0;
     }
 
-    static bool same(const char* a, const char* b)
+    // The length and the first and last four bytes (or the bytes of a shorter name), mixed.
+    static uint32_t hash(const char* name, size_t length)
     {
-        while (*a && *a == *b) {
-            ++a;
-            ++b;
+        uint32_t h = static_cast<uint32_t>(length) * 0x9E3779B1u;
+        if (length >= 4) {
+            uint32_t head;
+            uint32_t tail;
+            std::memcpy(&head, name, 4);
+            std::memcpy(&tail, name + length - 4, 4);
+            h ^= head * 0x85EBCA6Bu;
+            h ^= (tail ^ (tail >> 16)) * 0xC2B2AE35u;
+        } else if (length > 0) {
+            h ^= (static_cast<uint32_t>(static_cast<unsigned char>(name[0])) |
+                  static_cast<uint32_t>(static_cast<unsigned char>(name[length / 2])) << 8 |
+                  static_cast<uint32_t>(static_cast<unsigned char>(name[length - 1])) << 16) * 0x85EBCA6Bu;
         }
-        return *a == *b;
+        h ^= h >> 15;
+        h *= 0x2C1B3C6Du;
+        h ^= h >> 13;
+        return h;
     }
 
     std::vector<Slot> slots_;

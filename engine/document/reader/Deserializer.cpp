@@ -31,10 +31,7 @@ FieldNameIndex::FieldNameIndex(const std::vector<FieldDescriptor>& fields) : nam
         if (d.required) required_.push_back(&d);
 }
 
-Deserializer::FieldReading::FieldReading(Deserializer& d, const FieldDescriptor& descriptor) {
-    if (d.failed()) return;
-    const FieldSlot& slot = (*d.fieldSlots)[static_cast<size_t>(descriptor.index)];
-    if (!slot.element) return;
+void Deserializer::FieldReading::enter(Deserializer& d, const FieldSlot& slot) {
     guard_.emplace(d);
     d.currentElement = slot.element;
     const tinyxml2::XMLElement* value = onlyChildElement(slot.element);
@@ -217,9 +214,8 @@ const char* Deserializer::enumText(const std::string& typedName, const std::stri
         }
         text = literalAttribute(currentElement, "value");
     } else {
-        static const char* const kNames[] = {"type", "value"};
         const char* attributes[2];
-        collectAttributes(currentElement, kNames, attributes);
+        collectAttributes(currentElement, attributes, "type", "value");
         if (!checkXEnumType(attributes[0], genericForm ? genericName : typedName)) return nullptr;
         text = attributes[1];
     }
@@ -244,9 +240,8 @@ const char* Deserializer::constructorName(const std::string& sumName, bool& isXC
         }
         return elementName;
     }
-    static const char* const kNames[] = {"type", "name"};
     const char* attributes[2];
-    collectAttributes(currentElement, kNames, attributes);
+    collectAttributes(currentElement, attributes, "type", "name");
     const char* type = attributes[0];
     if (!type) {
         setError("missing type in xConstructor");

@@ -206,12 +206,19 @@ public:
     // true when the value is to be read; restores the state when it goes out of scope.
     class FieldReading {
     public:
-        FieldReading(Deserializer& d, const FieldDescriptor& descriptor);
+        // Absent fields (most of a type's) cost a look at their slot only.
+        FieldReading(Deserializer& d, const FieldDescriptor& descriptor) {
+            if (d.failed()) return;
+            const FieldSlot& slot = (*d.fieldSlots)[static_cast<size_t>(descriptor.index)];
+            if (slot.element) enter(d, slot);
+        }
         explicit operator bool() const { return active_; }
         FieldReading(const FieldReading&) = delete;
         FieldReading& operator=(const FieldReading&) = delete;
 
     private:
+        void enter(Deserializer& d, const FieldSlot& slot);
+
         std::optional<StateGuard> guard_;
         bool active_ = false;
     };
@@ -303,7 +310,6 @@ template <class V>
 void Deserializer::readArray(std::vector<V>& items) {
     StateGuard guard(*this);
     if (!enterArray()) return;
-    items.reserve(items.size() + childElementCount());
     for (const tinyxml2::XMLElement* child = firstChildElement(); child; child = nextSiblingElement(child)) {
         currentElement = child;
         V fresh{};

@@ -163,9 +163,8 @@ ReadResult parsePoint(const tinyxml2::XMLElement* element, Point& out) {
 }
 
 ReadResult parseRectangle(const tinyxml2::XMLElement* element, Rectangle& out) {
-    static const char* const kNames[] = {"x", "y", "w", "h"};
     const char* text[4];
-    collectAttributes(element, kNames, text);
+    collectAttributes(element, text, "x", "y", "w", "h");
     Rectangle r;
     if (!readDoubleText(text[0], r.x) || !readDoubleText(text[1], r.y) || !readDoubleText(text[2], r.w) ||
         !readDoubleText(text[3], r.h))
@@ -175,9 +174,8 @@ ReadResult parseRectangle(const tinyxml2::XMLElement* element, Rectangle& out) {
 }
 
 ReadResult parseTransform(const tinyxml2::XMLElement* element, Transform& out) {
-    static const char* const kNames[] = {"x", "y", "rotation", "scale"};
     const char* text[4];
-    collectAttributes(element, kNames, text);
+    collectAttributes(element, text, "x", "y", "rotation", "scale");
     Transform t;
     if (!readDoubleText(text[0], t.x) || !readDoubleText(text[1], t.y) || !readDoubleText(text[2], t.rotation) ||
         !readDoubleText(text[3], t.scale))
@@ -209,29 +207,26 @@ bool keyword(const char* text, std::initializer_list<const char*> words, int32_t
     return false;
 }
 
-// The characters of a span: its CDATA sections joined (the writer splits text around "]]>"),
-// else the value of its first child node.
-std::string spanText(const tinyxml2::XMLElement* span) {
+// The characters of a span into `out` (empty): its CDATA sections joined (the writer splits text
+// around "]]>"), else the value of its first child node.
+void readSpanText(const tinyxml2::XMLElement* span, std::string& out) {
     const tinyxml2::XMLNode* first = span->FirstChild();
-    if (!first) return {};
-    std::string joined;
+    if (!first) return;
     bool foundCData = false;
     for (const tinyxml2::XMLNode* node = first; node; node = node->NextSibling()) {
         const tinyxml2::XMLText* text = node->ToText();
         if (text && text->CData()) {
-            joined += text->Value();
+            out += text->Value();
             foundCData = true;
         }
     }
-    if (foundCData) return joined;
-    const char* value = first->Value();
-    return value ? value : "";
+    if (foundCData) return;
+    if (const char* value = first->Value()) out = value;
 }
 
 ReadResult readSpan(const tinyxml2::XMLElement* element, TextSpan& span) {
-    static const char* const kNames[] = {"color", "size", "font", "weight", "style", "underline"};
     const char* attributes[6];
-    collectAttributes(element, kNames, attributes);
+    collectAttributes(element, attributes, "color", "size", "font", "weight", "style", "underline");
     if (const char* color = attributes[0]) {
         int32_t value = 0;
         if (!readIntPrefix(color, value)) return ReadResult::error("Invalid text color");
@@ -264,14 +259,13 @@ ReadResult readSpan(const tinyxml2::XMLElement* element, TextSpan& span) {
         span.underline = value == 1;
         span.hasUnderline = true;
     }
-    span.text = spanText(element);
+    readSpanText(element, span.text);
     return {};
 }
 
 ReadResult readParagraph(const tinyxml2::XMLElement* element, TextParagraph& paragraph) {
-    static const char* const kNames[] = {"align", "listType", "indent"};
     const char* attributes[3];
-    collectAttributes(element, kNames, attributes);
+    collectAttributes(element, attributes, "align", "listType", "indent");
     if (const char* align = attributes[0]) {
         if (!keyword(align, {"left", "right", "center", "justify"}, paragraph.align))
             return ReadResult::error("Invalid text alignment");
@@ -285,10 +279,9 @@ ReadResult readParagraph(const tinyxml2::XMLElement* element, TextParagraph& par
     }
     paragraph.spans.reserve(childElementCount(element));
     for (const tinyxml2::XMLElement* s = firstChildElement(element, "span"); s; s = nextSiblingElement(s, "span")) {
-        TextSpan span;
-        ReadResult r = readSpan(s, span);
+        // Filled in place: on failure the caller drops the whole paragraph.
+        ReadResult r = readSpan(s, paragraph.spans.emplace_back());
         if (r.failed()) return r;
-        paragraph.spans.push_back(std::move(span));
     }
     return {};
 }
@@ -307,10 +300,8 @@ ReadResult parseText(const tinyxml2::XMLElement* element, Text& out) {
     std::vector<TextParagraph> paragraphs;
     paragraphs.reserve(childElementCount(element));
     for (const tinyxml2::XMLElement* p = firstChildElement(element, "p"); p; p = nextSiblingElement(p, "p")) {
-        TextParagraph paragraph;
-        ReadResult r = readParagraph(p, paragraph);
+        ReadResult r = readParagraph(p, paragraphs.emplace_back());
         if (r.failed()) return r;
-        paragraphs.push_back(std::move(paragraph));
     }
     out.paragraphs = std::move(paragraphs);
     out.width = width;

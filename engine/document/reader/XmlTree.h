@@ -75,20 +75,17 @@ inline const tinyxml2::XMLElement* onlyChildElement(const tinyxml2::XMLNode* par
     return first && !nextSiblingElement(first) ? first : nullptr;
 }
 
-// values[i] becomes the value of the attribute names[i] of `element`, or null when it has none;
-// one pass over the attributes, whatever their order.
-template <size_t N>
-void collectAttributes(const tinyxml2::XMLElement* element, const char* const (&names)[N],
-                       const char* (&values)[N]) {
+// values[i] becomes the value of the attribute named by the i-th literal, or null when `element`
+// has none; one pass over the attributes, whatever their order, each name compared with the
+// literals in turn.
+template <size_t... N>
+void collectAttributes(const tinyxml2::XMLElement* element, const char* (&values)[sizeof...(N)],
+                       const char (&... names)[N]) {
     for (const char*& value : values) value = nullptr;
     for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
         const char* name = a->Name();
-        for (size_t i = 0; i < N; ++i) {
-            if (!values[i] && sameText(name, names[i])) {
-                values[i] = a->Value();
-                break;
-            }
-        }
+        size_t i = 0;
+        (void)((isText(name, names) ? (values[i] = values[i] ? values[i] : a->Value(), true) : (++i, false)) || ...);
     }
 }
 

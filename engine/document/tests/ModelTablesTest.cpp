@@ -244,6 +244,50 @@ TEST(ModelTables, LookupByName)
     EXPECT_EQ(findEntryByName(table, "Z")->value, 1);
 }
 
+template <class Entry>
+void expectExactLookups(const std::vector<Entry>& table)
+{
+    NameIndex<Entry> index(table);
+    auto known = [&](const std::string& name) -> const Entry* {
+        for (const Entry& e : table)
+            if (name == e.name)
+                return &e;
+        return nullptr;
+    };
+    for (const Entry& entry : table) {
+        EXPECT_EQ(index.find(entry.name), &entry) << entry.name;
+        std::string name = entry.name;
+        // Near misses find nothing, unless they are another entry's exact name.
+        std::vector<std::string> misses = {name + "x", name.substr(0, name.size() / 2), "", "x" + name};
+        if (!name.empty()) {
+            misses.push_back(name.substr(0, name.size() - 1));
+            std::string last = name;
+            last.back() = static_cast<char>(last.back() ^ 1);
+            misses.push_back(last);
+            std::string first = name;
+            first[0] = static_cast<char>(first[0] ^ 0x20);
+            misses.push_back(first);
+        }
+        for (const std::string& miss : misses)
+            EXPECT_EQ(index.find(miss.c_str()), known(miss)) << '"' << miss << "\" near " << name;
+    }
+}
+
+TEST(ModelTables, NameIndexFindsExactNamesOnly)
+{
+    expectExactLookups(ZObject::constructors());
+    expectExactLookups(ZText::fields());
+    expectExactLookups(SpanStyle::fields());
+    expectExactLookups(ShapeType::entries());
+    // Names shorter than the hashed bytes, names sharing their ends, and an empty name.
+    expectExactLookups(std::vector<EnumEntry>{{"", 0, false}, {"a", 1, false}, {"ab", 2, false}, {"abc", 3, false},
+                                              {"abcd", 4, false}, {"abXcd", 5, false}, {"abYcd", 6, false},
+                                              {"imageScaleX", 7, false}, {"imageScaleY", 8, false}});
+    NameIndex<EnumEntry> none{std::vector<EnumEntry>{}};
+    EXPECT_EQ(none.find(""), nullptr);
+    EXPECT_EQ(none.find("anything"), nullptr);
+}
+
 TEST(ModelFields, SetFlagsFollowWritesNotValues)
 {
     SpanStyle style;
