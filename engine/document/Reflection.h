@@ -49,8 +49,9 @@ const Entry* findEntryByName(const std::vector<Entry>& sortedTable, const char* 
 }
 
 // Entries by exact name: an open-addressing hash table over a table of entries with unique
-// names. A lookup measures the name, hashes its length and a few of its bytes, and compares it,
-// almost always, with one entry only. The table must outlive the index; build it once per table.
+// names. A lookup measures the name, hashes its length and its first and last bytes, and
+// compares it, almost always, with one entry only. The table must outlive the index; build it
+// once per table.
 template <class Entry>
 class NameIndex {
 public:
@@ -93,9 +94,40 @@ private:
         const Entry* entry;
     };
 
+    static uint32_t load32(const char* p)
+    {
+        uint32_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+
+    static uint64_t load64(const char* p)
+    {
+        uint64_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+
+    // Equal bytes over [0, length) of both, read in overlapping words that stay inside them.
+    static bool sameBytes(const char* a, const char* b, size_t length)
+    {
+        if (length >= 8) {
+            for (size_t i = 0; i + 8 < length; i += 8)
+                if (load64(a + i) != load64(b + i))
+                    return false;
+            return load64(a + length - 8) == load64(b + length - 8);
+        }
+        if (length >= 4)
+            return load32(a) == load32(b) && load32(a + length - 4) == load32(b + length - 4);
+        for (size_t i = 0; i < length; ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+
     static bool matches(const Slot& slot, uint32_t h, const char* name, size_t length)
     {
-        return slot.hash == h && slot.length == length && std::memcmp(slot.entry->name, name, length) == 0;
+        return slot.hash == h && slot.length == length && sameBytes(slot.entry->name, name, length);
     }
 
     // The length and the first and last four bytes (or the bytes of a shorter name), mixed.
@@ -103,11 +135,8 @@ private:
     {
         uint32_t h = static_cast<uint32_t>(length) * 0x9E3779B1u;
         if (length >= 4) {
-            uint32_t head;
-            uint32_t tail;
-            std::memcpy(&head, name, 4);
-            std::memcpy(&tail, name + length - 4, 4);
-            h ^= head * 0x85EBCA6Bu;
+            uint32_t tail = load32(name + length - 4);
+            h ^= load32(name) * 0x85EBCA6Bu;
             h ^= (tail ^ (tail >> 16)) * 0xC2B2AE35u;
         } else if (length > 0) {
             h ^= (static_cast<uint32_t>(static_cast<unsigned char>(name[0])) |

@@ -21,7 +21,7 @@ bool named(const tinyxml2::XMLElement* element, const char (&name)[N]) {
 // allows: a name holding others (malformed UTF-8, control characters given as references) would
 // come back as another name, possibly a known one.
 bool writableName(const char* name) {
-    return filterXmlChars(name) == name;
+    return isXmlText(name);
 }
 
 }  // namespace

@@ -98,6 +98,16 @@ std::string filterXmlChars(const std::string& text) {
     return out;
 }
 
+bool isXmlText(const char* text) {
+    const char* p = text;
+    const char* end = text + std::strlen(text);
+    while (p < end) {
+        int32_t c = decodeUtf8(p, end);
+        if (c < 0 || !allowedInXml(c)) return false;
+    }
+    return true;
+}
+
 std::string escapeRestrictedChars(const std::string& text) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string out;

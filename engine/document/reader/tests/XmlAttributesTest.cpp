@@ -54,6 +54,8 @@ TEST(XmlAttributesTest, EscapeTable) {
         SCOPED_TRACE(c.input);
         EXPECT_EQ(escapeXml(c.input.c_str(), EscapeMode::Attribute), c.attribute);
         EXPECT_EQ(escapeXml(c.input.c_str(), EscapeMode::Text), c.text);
+        // The check for kept names agrees with the filter on every input of the table.
+        EXPECT_EQ(isXmlText(c.input.c_str()), filterXmlChars(c.input) == c.input) << c.input;
     }
 }
 
