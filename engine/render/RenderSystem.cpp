@@ -606,6 +606,8 @@ BoxFilterUniforms RenderSystem::BoxFilterParameters(float scaleX, float scaleY, 
     return u;
 }
 
+void RenderSystem::MultiplyMatrices(const float m[16], const float n[16], float out[16]) { Multiply(m, n, out); }
+
 BlurKernel RenderSystem::ComputeBlurKernel(int32_t passes, float sigma, int32_t maxBoxWidth) {
     BlurKernel kernel;
     const double n = passes > 0 ? passes : 1;

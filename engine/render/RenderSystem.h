@@ -38,6 +38,9 @@ namespace lorimo::render {
 
 class Image;
 class ImageResourceManager;
+class MipImageImpl;
+struct Gradient;
+struct ImageEffect;
 class ImageStreamer;
 class CanvasRenderer;
 class RenderCaptureQueue;
@@ -306,6 +309,46 @@ public:
     static BoxFilterUniforms BoxFilterParameters(float scaleX, float scaleY, float texelX, float texelY,
                                                  const Cxform& cxform);
     static BlurKernel ComputeBlurKernel(int32_t passes, float sigma, int32_t maxBoxWidth = 20);
+    // out = m x n, 4 x 4 column-major.
+    static void MultiplyMatrices(const float m[16], const float n[16], float out[16]);
+
+    // ---- gradient fills ----
+    // Sets the gradient's pipeline ("Simple linear gradient" for two padded stops without a
+    // focal point, "Simple radial gradient" for two padded stops of a radial gradient, else
+    // "Complex gradient" with at most 16 stops) and pushes its uniforms; the caller then draws
+    // geometry in the coordinates of `box` under `transform`. Ratio points are fractions of `box`.
+    void SetGradientFill(RenderCommandList& list, const float transform[16], const Box2f& box, const Gradient& gradient,
+                         const PipelineSettings& state);
+
+    // ---- mip image levels ----
+    // The smallest level (highest index) whose pixels cover the image's size on screen under
+    // `transform`, counted from the last level down to level 1; level 0 when none does.
+    static int32_t ChooseMipLevel(const MipImageImpl& image, const float transform[16], const float viewport[4]);
+    // A level whose tiles covering `area` (image pixels) are resident: the desired one, else a
+    // larger one, else a smaller one; -1 when none is. When a substitute is found the missing
+    // level is asked for in `requests` (the desired level after a larger one, the level one
+    // finer than a smaller one).
+    static int32_t FindAvailableMipLevel(MipImageImpl& image, int32_t desired, const Box2f& area, bool wrap,
+                                         FrameRequestList* requests);
+    // Draws the area of the image (image pixels, mapped by `transform`) at the best resident
+    // level. True when the wanted level was drawn or the image failed; false while it is loading,
+    // when another level was drawn, or when exactOnly is set and only another level is there
+    // (then nothing is drawn).
+    bool RenderImageLOD(RenderCommandList& list, MipImageImpl& image, const float transform[16],
+                        const float viewport[4], const Box2f& area, const Cxform& cxform, const ImageEffect* effects,
+                        int32_t effectCount, const PipelineSettings& state, FrameRequestList& requests,
+                        bool exactOnly);
+    // One level: tile by tile over the tiles the area covers, or the level's one texture.
+    void RenderImageLODTiled(RenderCommandList& list, MipImageImpl& image, const Box2f& area, const Cxform& cxform,
+                             const ImageEffect* effects, int32_t effectCount, const PipelineSettings& state,
+                             const float transform[16], int32_t level);
+    void RenderImageLODNonTiled(RenderCommandList& list, MipImageImpl& image, const Box2f& area, const Cxform& cxform,
+                                const ImageEffect* effects, int32_t effectCount, const PipelineSettings& state,
+                                const float transform[16], int32_t level);
+    // The first quad of built-in mesh 2 with the tile's texture (the missing-texture image when it
+    // has none); the vertex uniforms are the caller's.
+    void RenderImageTile(RenderCommandList& list, MipImageImpl& image, int32_t level, int32_t column, int32_t row,
+                         int32_t pipeline, const PipelineSettings& state);
     // A separable box blur of the rectangle (pixels of A) that ends in A; B is scratch space.
     void BlurBetweenContexts(RenderContext& a, RenderContext& b, int32_t x, int32_t y, int32_t width, int32_t height,
                              int32_t lowerPasses, int32_t passes, int32_t lowerWidth, int32_t upperWidth);

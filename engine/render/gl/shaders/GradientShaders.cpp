@@ -60,7 +60,7 @@ void main() {
 )";
 
 // Two stops from the centre (start point) to the radius (distance to the end point), the focal
-// point moved along the axis by the focal value.
+// point moved along the axis by the focal value (NaN: at the centre).
 constexpr const char* kSimpleRadial = R"(#version 330 core
 layout(std140) uniform FragmentUniforms {
     vec4 u_color0;
@@ -73,7 +73,8 @@ out vec4 fragColor;
 void main() {
     vec2 axis = u_points.zw - u_points.xy;
     float radius = max(length(axis), 1e-6);
-    vec2 focal = u_points.xy + axis * clamp(u_ratios.z, -0.99, 0.99);
+    float shift = isnan(u_ratios.z) ? 0.0 : u_ratios.z;
+    vec2 focal = u_points.xy + axis * clamp(shift, -0.99, 0.99);
     vec2 p = v_gradient - focal;
     float t = length(p) / radius;
     float span = max(u_ratios.y - u_ratios.x, 1e-6);
@@ -99,7 +100,8 @@ void main() {
     if (u_parameters.y == -1.0) {
         t = dot(v_gradient - u_points.xy, axis) / max(dot(axis, axis), 1e-12);
     } else {
-        vec2 focal = u_points.xy + axis * clamp(u_parameters.y, -0.99, 0.99);
+        float shift = isnan(u_parameters.y) ? 0.0 : u_parameters.y;
+        vec2 focal = u_points.xy + axis * clamp(shift, -0.99, 0.99);
         t = length(v_gradient - focal) / max(length(axis), 1e-6);
     }
     if (u_parameters.z > 0.5) t = fract(t);
