@@ -19,6 +19,7 @@
 #include "engine/image/TileGrid.h"
 #include "engine/render/CallbackList.h"
 #include "engine/render/images/ImageResource.h"
+#include "engine/render/scene/FrameRequestList.h"
 #include "engine/runtime/Job.h"
 #include "foundation/Bounds.h"
 #include "foundation/ObjectId.h"
@@ -87,7 +88,7 @@ private:
     MipImageImpl* impl_;
 };
 
-class MipImageImpl final : public ImageResourceImpl {
+class MipImageImpl final : public ImageResourceImpl, public ITileLoader {
 public:
     static constexpr int32_t kMaxLevels = 32;  // halving a 2^31-pixel side ends within 32 levels
     static constexpr int32_t kMaxTiles = 1 << 20;
@@ -145,6 +146,8 @@ public:
     bool IsAreaResident(int32_t level, const Box2f& rect, bool wrap);
     // Asks for the covering tiles' textures (or, while the level is not loaded, for the level).
     void RequestArea(int32_t level, const Box2f& rect, bool wrap);
+    // A drawing pass missed these tiles.
+    void LoadTiles(int32_t level, const Box2f& region, bool wrap) override { RequestArea(level, region, wrap); }
     // Moves pending work of a not yet Ready image ahead.
     void Prioritize();
 

@@ -25,6 +25,7 @@
 #include "engine/render/images/ImageResource.h"
 #include "engine/render/images/ImageStreamer.h"
 #include "engine/render/images/VIGPlayback.h"
+#include "engine/render/scene/FrameRequestList.h"
 #include "engine/runtime/Job.h"
 #include "foundation/ObjectId.h"
 #include "foundation/Path.h"
@@ -144,7 +145,7 @@ private:
     bool failed_ = false;
 };
 
-class VIGImageImpl final : public ImageResourceImpl {
+class VIGImageImpl final : public ImageResourceImpl, public IAnimatedImageRequest {
 public:
     static constexpr int32_t kMaxSize = 4096;
     static constexpr int32_t kMaxLevels = 12;
@@ -172,6 +173,8 @@ public:
     // Stores the current render frame number as the last drawn one and hurries the last level's
     // queued info job.
     void MarkDrawn();
+    // A drawing pass showed the image.
+    void OnDrawn(int32_t) override { MarkDrawn(); }
     int32_t GetLevelCount() const { return int32_t(levels_.size()); }
     // The level's size from its file's header; 0 x 0 until read.
     TSize<int> GetLevelSize(int32_t level) const;

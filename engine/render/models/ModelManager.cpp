@@ -1,5 +1,6 @@
 #include "engine/render/models/ModelManager.h"
 
+#include "engine/render/models/ImageModel.h"
 #include "engine/render/models/ScaledImage.h"
 #include "engine/render/models/SimpleModels.h"
 #include "engine/render/models/ZoomAreaDecoratorModel.h"
@@ -38,6 +39,14 @@ ZoomAreaDecoratorModel* ModelManager::CreateZoomAreaDecoratorModel(float width, 
 ScaledImage* ModelManager::CreateScaledImage(const std::string& name, int32_t maxSize, const Path& source,
                                              const Path& cacheFolder) {
     return Create<ScaledImageImpl>(name, maxSize, source, cacheFolder)->GetScaledImage();
+}
+
+ImageModel* ModelManager::CreateImageModel(ImageResource* resource) {
+    return Create<ImageModelImpl>(resource)->GetModel();
+}
+
+ImageModel* ModelManager::CreateImageModel(ImageResource* resource, TSize<int> size) {
+    return Create<ImageModelImpl>(resource, size)->GetModel();
 }
 
 void ModelManager::ReleaseModel(RenderModel* model) {

@@ -14,9 +14,12 @@
 #include "foundation/Color.h"
 #include "foundation/IntrusiveList.h"
 #include "foundation/Path.h"
+#include "foundation/Size.h"
 
 namespace lorimo::render {
 
+class ImageModel;
+class ImageResource;
 class ScaledImage;
 class Shape2DBuilder;
 class ZoomAreaDecoratorModel;
@@ -55,6 +58,11 @@ public:
     // A vector shape's model (geometry/ShapeModel.h); `generateNow` builds a level at once, `glyph`
     // marks glyph shapes.
     RenderModel* CreateShapeModel(Shape2DBuilder shape, bool generateNow, bool glyph = false);
+
+    // The model that shows an image resource (models/ImageModel.h); 1 x 1 until the resource
+    // reports its size, unless a size is given.
+    ImageModel* CreateImageModel(ImageResource* resource);
+    ImageModel* CreateImageModel(ImageResource* resource, TSize<int> size);
 
     // Deletes a model made by this manager.
     void ReleaseModel(RenderModel* model);
