@@ -47,7 +47,9 @@ PipelineSettings CanvasRenderer::MaskRemovalState(int32_t depth) {
 CanvasRenderer::CanvasRenderer(RenderSystem& system)
     : system_(system),
       settings_(&system.GetSettings()),
-      statistics_(const_cast<FrameStatistics*>(system.GetFrameStatistics())) {}
+      statistics_(const_cast<FrameStatistics*>(system.GetFrameStatistics())) {
+    InstallContentRoutines();
+}
 
 void CanvasRenderer::SetModelRoutine(ModelType type, ModelRoutine routine) {
     const auto index = size_t(type);

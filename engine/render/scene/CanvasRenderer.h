@@ -13,6 +13,7 @@
 
 #include "engine/render/RenderContext.h"
 #include "engine/render/backend/RenderTypes.h"
+#include "engine/render/geometry/MeshBufferPool.h"
 #include "engine/render/models/RenderModel.h"
 #include "engine/render/scene/FrameRequestList.h"
 #include "engine/render/scene/Projection.h"
@@ -20,7 +21,18 @@
 namespace lorimo::render {
 
 class EntityImpl;
+class GIFImageImpl;
+class GPUTexture;
+class IRenderImage;
+class ImageModelImpl;
+class MipImageImpl;
 class RenderCommandList;
+class ShapeModelImpl;
+class UIModelImpl;
+class VIGImageImpl;
+class ZoomAreaDecoratorModelImpl;
+struct DrawRange;
+struct RenderStyle;
 class RenderSystem;
 class Scene;
 struct FrameStatistics;
@@ -67,11 +79,43 @@ public:
     void SetIncomplete() { incomplete_ = true; }
     void LowerUpdateTime(double time) { updateTime_ = time < updateTime_ ? time : updateTime_; }
 
+    // ---- content drawing (the routines installed for each model kind) ----
+    // One textured quad: the unit square under `quadMatrix`, sampling the texture rectangle (a box
+    // in texture coordinates), with the entity colour and the canvas state.
+    void DrawImageQuad(EntityImpl& entity, const float quadMatrix[16], GPUTexture* texture, const Box2f& textureRect);
+    // The loading placeholder over the entity's local bounds.
+    void DrawPlaceholder(EntityImpl& entity);
+    // Image models by the kind of their resource.
+    void DrawImageModel(EntityImpl& entity, ImageModelImpl& model);
+    // Still and video images: the render image's texture over the model rectangle.
+    void DrawRenderImage(EntityImpl& entity, IRenderImage& image, const Box2f& rect);
+    void DrawMipImage(EntityImpl& entity, ImageModelImpl& model, MipImageImpl& image);
+    void DrawGIFImage(EntityImpl& entity, GIFImageImpl& image);
+    void DrawVIGImage(EntityImpl& entity, ImageModelImpl& model, VIGImageImpl& image);
+    // Shapes: the ready level nearest the wanted one, range by range with its style.
+    void DrawShape(EntityImpl& entity, ShapeModelImpl& model);
+    void DrawRange(EntityImpl& entity, const RenderStyle& style, const render::DrawRange& range, const MeshBuffer& mesh);
+    void DrawBitmapFill(EntityImpl& entity, const RenderStyle& style, const render::DrawRange& range, const MeshBuffer& mesh);
+    void DrawTiledBitmapFill(EntityImpl& entity, const RenderStyle& style, MipImageImpl& image, int32_t level,
+                             const Box2f& area);
+    void DrawUIModel(EntityImpl& entity, UIModelImpl& model);
+    void DrawZoomAreaDecorator(EntityImpl& entity, ZoomAreaDecoratorModelImpl& model);
+    // The mesh range's buffers and its indexed draw.
+    void DrawMeshRange(const MeshBuffer& mesh, const render::DrawRange& range);
+
     static PipelineSettings ContentState(int32_t depth);
+    // Tiled fills: set the scratch bit where the range is drawn at the current depth; draw only
+    // where it is set, clearing it, so overlapping tiles fill each pixel once.
+    static PipelineSettings AreaMarkingState(int32_t depth);
+    static PipelineSettings MarkedAreaState();
     static PipelineSettings MaskGeometryState(int32_t depth);
     static PipelineSettings MaskRemovalState(int32_t depth);
 
 private:
+    void InstallContentRoutines();
+    // The bitmap fill's image level with a sampler for its wrap mode, pipeline "Bitmap fill".
+    void RenderBitmapFill(EntityImpl& entity, const RenderStyle& style, const render::DrawRange& range, const MeshBuffer& mesh,
+                          MipImageImpl* image, int32_t level);
     void Filter(const ViewTransform& view);
     void Visit(EntityImpl& entity);
     void DrawMaskGeometry(EntityImpl& mask);
