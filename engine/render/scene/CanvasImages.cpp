@@ -15,6 +15,7 @@
 #include "engine/render/images/VIGImage.h"
 #include "engine/render/models/ImageModel.h"
 #include "engine/render/models/ViewTransform.h"
+#include "engine/render/scene/CanvasDrawingSupport.h"
 #include "engine/render/scene/CanvasRenderer.h"
 #include "engine/render/scene/Entity.h"
 #include "engine/render/scene/LevelChoice.h"
@@ -22,29 +23,10 @@
 namespace lorimo::render {
 namespace {
 
-struct ColorBlock {
-    float multiply[4];
-    float add[4];
-};
-
-ColorBlock ColorBlockOf(const Cxform& c) {
-    return {{c.scale.r, c.scale.g, c.scale.b, c.scale.a}, {c.offset.r, c.offset.g, c.offset.b, c.offset.a}};
-}
 
 // Debug tints of levels drawn coarser than wanted, by how many levels coarser.
 constexpr float kLevelTints[5][3] = {{1, 1, 1}, {0, 1, 0}, {1, 1, 0}, {1, 0.5f, 0}, {1, 0, 0}};
 
-GPUTexture* BuiltinTexture(RenderSystem& system, int index) {
-    RenderImageCache* cache = system.GetRenderImageCache();
-    Image* image = cache ? cache->GetBuiltinImage(index) : nullptr;
-    if (!image) return nullptr;
-    GPUTexture* texture = image->GetTexture();
-    if (!texture) {
-        image->RequestTexture();
-        texture = image->GetTexture();
-    }
-    return texture;
-}
 
 // The view box in the entity's local coordinates.
 Box2f LocalViewBox(EntityImpl& entity, const ViewTransform& view) {
@@ -67,7 +49,7 @@ void CanvasRenderer::DrawImageQuad(EntityImpl& entity, const float quadMatrix[16
 void CanvasRenderer::DrawPlaceholder(EntityImpl& entity) {
     float quad[16];
     RenderSystem::TransformForBox(entity.entityMatrix, entity.GetLocalBounds(), quad);
-    DrawImageQuad(entity, quad, BuiltinTexture(system_, 2), Box2f(0, 0, 1, 1));
+    DrawImageQuad(entity, quad, BuiltinTexture(system_.GetRenderImageCache(), kPlaceholderImage), Box2f(0, 0, 1, 1));
 }
 
 void CanvasRenderer::DrawImageModel(EntityImpl& entity, ImageModelImpl& model) {

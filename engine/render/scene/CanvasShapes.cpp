@@ -18,6 +18,7 @@
 #include "engine/render/models/SimpleModels.h"
 #include "engine/render/models/ViewTransform.h"
 #include "engine/render/models/ZoomAreaDecoratorModel.h"
+#include "engine/render/scene/CanvasDrawingSupport.h"
 #include "engine/render/scene/CanvasRenderer.h"
 #include "engine/render/scene/Entity.h"
 #include "engine/render/scene/LevelChoice.h"
@@ -26,14 +27,6 @@
 namespace lorimo::render {
 namespace {
 
-struct ColorBlock {
-    float multiply[4];
-    float add[4];
-};
-
-ColorBlock ColorBlockOf(const Cxform& c) {
-    return {{c.scale.r, c.scale.g, c.scale.b, c.scale.a}, {c.offset.r, c.offset.g, c.offset.b, c.offset.a}};
-}
 
 constexpr float kMaskGreen[4] = {0, 1, 0, 1};
 
@@ -109,17 +102,6 @@ bool Meets(const Box2f& a, const Box2f& b) {
            b.maxY >= a.minY;
 }
 
-GPUTexture* BuiltinTexture(RenderSystem& system, int index) {
-    RenderImageCache* cache = system.GetRenderImageCache();
-    Image* image = cache ? cache->GetBuiltinImage(index) : nullptr;
-    if (!image) return nullptr;
-    GPUTexture* texture = image->GetTexture();
-    if (!texture) {
-        image->RequestTexture();
-        texture = image->GetTexture();
-    }
-    return texture;
-}
 
 int32_t FloorMod(int32_t v, int32_t n) { return ((v % n) + n) % n; }
 
@@ -285,7 +267,7 @@ void CanvasRenderer::DrawBitmapFill(EntityImpl& entity, const RenderStyle& style
         const ColorBlock color = ColorBlockOf(GetEntityColor(entity));
         PushUniforms(&vertex, int32_t(sizeof vertex), &color, int32_t(sizeof color));
         system_.SetPipelineByIndex(*commands_, kPipelineBitmapFill, GetCanvasState());
-        commands_->SetTexture(BuiltinTexture(system_, 2));
+        commands_->SetTexture(BuiltinTexture(system_.GetRenderImageCache(), kPlaceholderImage));
         DrawMeshRange(mesh, range);
         return;
     }
@@ -351,7 +333,7 @@ void CanvasRenderer::RenderBitmapFill(EntityImpl& entity, const RenderStyle& sty
     }
     if (!texture) {
         static LogOnce once(LOG_ERROR, kLogChannel, "Renderer::RenderBitmapFill: missing texture");
-        texture = BuiltinTexture(system_, 0);
+        texture = BuiltinTexture(system_.GetRenderImageCache(), kMissingTextureImage);
     }
     // Local coordinates -> image pixels -> level pixels -> texture coordinates.
     const Matrix2D& m = record.GetMatrix();

@@ -13,20 +13,13 @@
 #include "engine/render/images/MipImage.h"
 #include "engine/render/images/RenderImage.h"
 #include "engine/render/models/ViewTransform.h"
+#include "engine/render/scene/CanvasDrawingSupport.h"
 #include "engine/render/scene/LevelChoice.h"
 #include "foundation/Log.h"
 
 namespace lorimo::render {
 namespace {
 
-struct ColorBlock {
-    float multiply[4];
-    float add[4];
-};
-
-ColorBlock ColorBlockOf(const Cxform& c) {
-    return {{c.scale.r, c.scale.g, c.scale.b, c.scale.a}, {c.offset.r, c.offset.g, c.offset.b, c.offset.a}};
-}
 
 ImageEffectUniforms EffectUniformsOf(const Cxform& c, const ImageEffect* effects, int32_t count) {
     ImageEffectUniforms u{};
@@ -50,16 +43,6 @@ static_assert(sizeof(TileVertexBlock) == 112);
 
 bool HasArea(const Box2f& b) { return !b.IsEmpty() && b.GetWidth() > 0 && b.GetHeight() > 0; }
 
-GPUTexture* FallbackTexture(RenderImageCache* cache) {
-    Image* error = cache ? cache->GetBuiltinImage(0) : nullptr;
-    if (!error) return nullptr;
-    GPUTexture* texture = error->GetTexture();
-    if (!texture) {
-        error->RequestTexture();
-        texture = error->GetTexture();
-    }
-    return texture;
-}
 
 }  // namespace
 
@@ -197,7 +180,7 @@ void RenderSystem::RenderImageTile(RenderCommandList& list, MipImageImpl& image,
     GPUTexture* texture = tile ? tile->GetTexture() : nullptr;
     if (!texture) {
         static LogOnce once(LOG_ERROR, kLogChannel, "RenderSystem::RenderImageTile: missing texture");
-        texture = FallbackTexture(imageCache_.get());
+        texture = BuiltinTexture(imageCache_.get(), kMissingTextureImage);
     }
     list.SetPipeline(GetRenderPipeline(pipeline), state);
     list.SetTexture(texture);
@@ -220,7 +203,7 @@ void RenderSystem::RenderImageLODNonTiled(RenderCommandList& list, MipImageImpl&
         }
     } else {
         static LogOnce once(LOG_ERROR, kLogChannel, "RenderSystem::RenderImageLODNonTiled: missing texture");
-        texture = FallbackTexture(imageCache_.get());
+        texture = BuiltinTexture(imageCache_.get(), kMissingTextureImage);
     }
     QuadVertexUniforms vertex{};
     TransformForBox(transform, area, vertex.transform);
