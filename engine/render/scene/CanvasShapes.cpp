@@ -220,7 +220,7 @@ void CanvasRenderer::DrawRange(EntityImpl& entity, const RenderStyle& style, con
             const glm::dvec2 unit = view_->ProjectedSize(entity.entityMatrix, 1, 0);
             vertex.stroke[1] = style.dashOffset;
             vertex.stroke[2] = float(unit.x) / std::max(view_->contentScale, 1e-6f);
-            vertex.stroke[3] = style.dashPattern->GetPatternLength() * style.dashScale;
+            vertex.stroke[3] = style.dashPattern->GetTotalLength() * style.dashScale;
             PushUniforms(&vertex, int32_t(sizeof vertex), firstColor, 16);
             commands_->SetSampler(system_.GetSampler(0, 0));
             system_.SetPipelineByIndex(*commands_, kPipelineNonScalingStrokeDashed, GetCanvasState());
