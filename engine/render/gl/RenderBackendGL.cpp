@@ -83,6 +83,7 @@ int32_t QueryVideoMemoryMB() {
 
 void InstallGLRenderBackend() {
     RenderSystem::SetGPUBackendFactory([]() -> std::unique_ptr<RenderBackend> { return RenderBackendGL::Create(); });
+    InstallGLVideoFrameCopier();
 }
 
 // ---- creation ----

@@ -24,6 +24,9 @@ class UniformBufferGL;
 
 // Makes the OpenGL backend the render system's GPU backend (RenderSystem::Init uses it).
 void InstallGLRenderBackend();
+// Lets video render ports write platform-held frames into renderer textures (also done by
+// InstallGLRenderBackend).
+void InstallGLVideoFrameCopier();
 
 class RenderBackendGL final : public RenderBackend {
 public:

@@ -15,6 +15,7 @@ class VIGImage;
 class GIFImage;
 class MipImage;
 class IMipImageProvider;
+class VideoImage;
 
 // Also serves the engine view and the debug interface through lorimo::IImageResourceManager.
 class ImageResourceManager final : public IImageResourceManager, public lorimo::IImageResourceManager {
@@ -53,6 +54,10 @@ public:
     MipImage* CreateMipImage(const std::string& name, const Path& source, const Path& base, uint32_t options);
     MipImage* CreateMipImage(const std::string& name, std::unique_ptr<IMipImageProvider> provider);
     MipImage* CreateMipImage(const std::string& name, const Path& base, std::unique_ptr<IMipImageProvider> provider);
+
+    // Ready with an empty texture of the size and texture format (Failed when the name is taken);
+    // `flag` has no effect. Defined with the video image.
+    VideoImage* CreateVideoImage(const std::string& name, int32_t width, int32_t height, int32_t format, bool flag);
 
     // Takes ownership of an implementation made by another kind's create operation, links it at
     // the tail and answers its handle.
