@@ -12,11 +12,13 @@
 #include "engine/render/scene/CanvasRenderer.h"
 #include "engine/render/scene/Scene.h"
 #include "engine/render/scene/ShadowGenerator.h"
+#include "engine/render/images/GlyphCache.h"
 #include "engine/render/images/ImageResourceManager.h"
 #include "engine/render/images/ImageStreamer.h"
 #include "engine/render/images/RenderImage.h"
 #include "engine/runtime/DisplayInfo.h"
 #include "engine/runtime/JobSystem.h"
+#include "engine/text/fonts/FontManager.h"
 #include "foundation/Clock.h"
 #include "foundation/Config.h"
 #include "foundation/Log.h"
@@ -194,6 +196,8 @@ bool RenderSystem::Start(void* fontManager, bool headless) {
         },
         false);
     models_.SetDefaultUITexture(white_);
+    glyphTextures_ = std::make_unique<GlyphTextureCache>(imageCache_.get(), streamer_.get(),
+                                                         static_cast<FontManager*>(fontManager));
 
     if (!CreateDefaultBuffers()) {
         // A renderer that cannot draw must not look started.
@@ -201,6 +205,7 @@ bool RenderSystem::Start(void* fontManager, bool headless) {
         ReleaseRenderPipelines(pipelines_);
         for (auto& sampler : samplers_) sampler.reset();
         resources_->ReleaseAll();
+        glyphTextures_.reset();
         streamer_->Shutdown();
         imageCache_->Shutdown();
         meshPool_.ReleaseAll();
@@ -262,6 +267,7 @@ void RenderSystem::Shutdown() {
     models_.ReleaseAll();
     resources_->ReleaseAll();
     dashPatterns_.Clear();
+    glyphTextures_.reset();
     ReleaseBuiltinMeshes();
     contexts_.clear();
     ReleaseRenderPipelines(pipelines_);
@@ -293,6 +299,7 @@ void RenderSystem::SuspendGraphics() {
     for (Scene* scene : scenes_) scene->GetImpl().RegenerateShadows();
     models_.SuspendAll();
     resources_->SuspendAll();
+    glyphTextures_->Clear();
     ReleaseBuiltinMeshes();
     for (auto& context : contexts_) context->ReleaseGPUResources();
     ReleaseRenderPipelines(pipelines_);
@@ -408,6 +415,7 @@ void RenderSystem::BeginFrame() {
 void RenderSystem::EndFrame() {
     if (shadowGenerator_ && !settings_.disableShadowGeneration) shadowGenerator_->ProcessFrame(settings_.shadowsPerFrame);
     workQueue_.Process();
+    if (glyphTextures_) glyphTextures_->Update();
     if (streamer_) streamer_->Update();
     meshPool_.ProcessUploads(MeshBufferPool::kUploadTimeBudgetMs);
     if (backend_) meshPool_.FreeReleased(backend_->GetCompletedFrame());

@@ -37,6 +37,7 @@ class JobQueue;
 namespace lorimo::render {
 
 class Image;
+class GlyphTextureCache;
 class ImageResourceManager;
 class MipImageImpl;
 struct Gradient;
@@ -274,6 +275,8 @@ public:
     JobQueue* GetResourcePreparationQueue() const { return preparationQueue_; }
     const BuiltinMesh& GetBuiltinMesh(int32_t id) const { return builtinMeshes_[size_t(id)]; }
     LineDashPatternCache& GetLineDashPatternCache() { return dashPatterns_; }
+    // Glyph atlases over the font manager given to Init (made by Init, gone after Shutdown).
+    GlyphTextureCache* GetGlyphTextureCache() { return glyphTextures_.get(); }
     IImpostorManager* GetImpostorManager() { return &impostors_; }
     // The 1 x 1 white image UI batches without an image sample.
     Image* GetWhiteImage() const { return white_; }
@@ -375,6 +378,7 @@ private:
     std::unique_ptr<RenderBackend> backend_;
     std::unique_ptr<RenderImageCache> imageCache_;
     std::unique_ptr<ImageStreamer> streamer_;
+    std::unique_ptr<GlyphTextureCache> glyphTextures_;
     PipelineTable pipelines_;
     BufferManager bufferManager_;
     MeshBufferPool meshPool_;  // after the buffer manager, whose regions it returns
