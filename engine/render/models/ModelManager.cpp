@@ -3,6 +3,7 @@
 #include "engine/render/models/ImageModel.h"
 #include "engine/render/models/ScaledImage.h"
 #include "engine/render/models/SimpleModels.h"
+#include "engine/render/models/TextModel.h"
 #include "engine/render/models/ZoomAreaDecoratorModel.h"
 
 namespace lorimo::render {
@@ -27,6 +28,12 @@ void ModelManager::ReleaseModel(lorimo::UIModel* model) {
 
 RenderModel* ModelManager::CreateLoadingProxyModel(const Box2f& bounds, std::function<void()> load) {
     return Create<LoadingProxyModelImpl>(bounds, std::move(load))->GetRenderModel();
+}
+
+TextModel* ModelManager::CreateTextModel(const TextRenderData& data, bool eager) {
+    TextModelImpl* model = Create<TextModelImpl>();
+    model->SetText(data, eager);
+    return model->GetTextModel();
 }
 
 ZoomAreaDecoratorModel* ModelManager::CreateZoomAreaDecoratorModel(float width, float height, float extra,

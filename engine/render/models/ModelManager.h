@@ -22,6 +22,8 @@ class ImageModel;
 class ImageResource;
 class ScaledImage;
 class Shape2DBuilder;
+class TextModel;
+struct TextRenderData;
 class ZoomAreaDecoratorModel;
 
 class ModelManager final : public lorimo::IModelManager {
@@ -46,6 +48,8 @@ public:
     void ReleaseModel(lorimo::UIModel* model) override;
 
     RenderModel* CreateLoadingProxyModel(const Box2f& bounds, std::function<void()> load);
+    // Laid-out text (TextModel.h); an eager model builds its smallest glyph level at once.
+    TextModel* CreateTextModel(const TextRenderData& data, bool eager);
     // The frame around a zoom area (ZoomAreaDecoratorModel.h); `extra` is kept for drawing.
     ZoomAreaDecoratorModel* CreateZoomAreaDecoratorModel(float width, float height, float extra, float lineWidth,
                                                          float referenceSize, const Color& first,
