@@ -196,6 +196,7 @@ bool RenderSystem::Start(void* fontManager, bool headless) {
         },
         false);
     models_.SetDefaultUITexture(white_);
+    glyphShapes_ = std::make_unique<GlyphShapeCache>(&models_, static_cast<FontManager*>(fontManager));
     glyphTextures_ = std::make_unique<GlyphTextureCache>(imageCache_.get(), streamer_.get(),
                                                          static_cast<FontManager*>(fontManager));
 
@@ -206,6 +207,7 @@ bool RenderSystem::Start(void* fontManager, bool headless) {
         for (auto& sampler : samplers_) sampler.reset();
         resources_->ReleaseAll();
         glyphTextures_.reset();
+        glyphShapes_.reset();
         streamer_->Shutdown();
         imageCache_->Shutdown();
         meshPool_.ReleaseAll();
@@ -264,6 +266,7 @@ void RenderSystem::Shutdown() {
     canvas_.reset();
     textLevelQueue_.clear();
     workQueue_.Clear();
+    glyphShapes_.reset();  // its shape models, before the manager deletes what is left
     models_.ReleaseAll();
     resources_->ReleaseAll();
     dashPatterns_.Clear();

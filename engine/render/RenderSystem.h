@@ -37,6 +37,7 @@ class JobQueue;
 namespace lorimo::render {
 
 class Image;
+class GlyphShapeCache;
 class GlyphTextureCache;
 class ImageResourceManager;
 class MipImageImpl;
@@ -277,6 +278,8 @@ public:
     LineDashPatternCache& GetLineDashPatternCache() { return dashPatterns_; }
     // Glyph atlases over the font manager given to Init (made by Init, gone after Shutdown).
     GlyphTextureCache* GetGlyphTextureCache() { return glyphTextures_.get(); }
+    // Glyph outlines as shape models (made by Init, gone after Shutdown).
+    GlyphShapeCache* GetGlyphShapeCache() { return glyphShapes_.get(); }
     IImpostorManager* GetImpostorManager() { return &impostors_; }
     // The 1 x 1 white image UI batches without an image sample.
     Image* GetWhiteImage() const { return white_; }
@@ -379,6 +382,7 @@ private:
     std::unique_ptr<RenderImageCache> imageCache_;
     std::unique_ptr<ImageStreamer> streamer_;
     std::unique_ptr<GlyphTextureCache> glyphTextures_;
+    std::unique_ptr<GlyphShapeCache> glyphShapes_;
     PipelineTable pipelines_;
     BufferManager bufferManager_;
     MeshBufferPool meshPool_;  // after the buffer manager, whose regions it returns

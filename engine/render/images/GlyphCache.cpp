@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <sstream>
 #include <string>
 
 #include "engine/render/backend/RenderTypes.h"
+#include "engine/render/geometry/Shape2DBuilder.h"
+#include "engine/render/models/ModelManager.h"
 #include "engine/text/fonts/FontManager.h"
 #include "foundation/Log.h"
 
@@ -281,6 +285,25 @@ void GlyphTextureCache::Clear() {
     classZero_.clear();
     totalBytes_ = 0;
     glyphs_.clear();
+}
+
+// ---- GlyphShapeCache ----
+
+RenderModel* GlyphShapeCache::GetShape(const GlyphKey& key) {
+    if (auto found = shapes_.find(key); found != shapes_.end()) return found->second.get();
+    std::optional<VectorPath> outline = fonts_ ? fonts_->GetGlyphPath(key) : std::nullopt;
+    if (!outline || !models_) {
+        std::ostringstream text;
+        text << key;
+        LogFormat(LOG_WARN, "GlyphShapeCache: could not get outline for %s", text.str());
+        return nullptr;
+    }
+    const uint8_t rule = outline->flag ? kFillRuleNonZero : kFillRuleEvenOdd;
+    Shape2DBuilder shape = MakeSinglePathShape(Path2D(std::move(*outline), rule), FillStyle(Color(0, 0, 0, 1)), LineStyle());
+    RenderModel* model = models_->CreateShapeModel(std::move(shape), false, true);
+    if (!model) return nullptr;
+    shapes_.emplace(key, models_->MakeHandle(model));
+    return model;
 }
 
 }  // namespace lorimo::render

@@ -14,6 +14,7 @@
 
 #include "engine/render/images/ImageStreamer.h"
 #include "engine/render/images/RenderImage.h"
+#include "engine/render/models/RenderModel.h"
 #include "engine/text/fonts/FontId.h"
 
 namespace lorimo {
@@ -21,6 +22,8 @@ class FontManager;
 }
 
 namespace lorimo::render {
+
+class ModelManager;
 
 // One glyph at one size class. Atlas id -1: the glyph has no pixels (spaces) or was refused.
 struct GlyphTextureEntry {
@@ -161,6 +164,25 @@ private:
     RenderImageCache* images_;
     ImageStreamer* streamer_;
     FontManager* fonts_;
+};
+
+// Glyph outlines as filled shape models (solid opaque black, no stroke, in em units), made once
+// per glyph through the model manager and kept for the cache's life.
+class GlyphShapeCache {
+public:
+    GlyphShapeCache(ModelManager* models, FontManager* fonts) : models_(models), fonts_(fonts) {}
+    GlyphShapeCache(const GlyphShapeCache&) = delete;
+    GlyphShapeCache& operator=(const GlyphShapeCache&) = delete;
+
+    // The glyph's shape model; null (with a warning, tried again next time) when the font has no
+    // outline for it.
+    RenderModel* GetShape(const GlyphKey& key);
+    size_t GetShapeCount() const { return shapes_.size(); }
+
+private:
+    ModelManager* models_;
+    FontManager* fonts_;
+    std::unordered_map<GlyphKey, RenderModelPtr, GlyphKeyHash> shapes_;
 };
 
 }  // namespace lorimo::render

@@ -37,6 +37,12 @@ RenderWorkQueue* WorkQueue() {
     return system ? &system->GetWorkQueue() : nullptr;
 }
 
+GlyphShapeCache* GlyphShapes() {
+    IRenderServices* services = GetRenderServices();
+    RenderSystem* system = services ? services->GetRenderSystem() : nullptr;
+    return system ? system->GetGlyphShapeCache() : nullptr;
+}
+
 GlyphTextureCache* GlyphTextures() {
     IRenderServices* services = GetRenderServices();
     RenderSystem* system = services ? services->GetRenderSystem() : nullptr;
@@ -320,6 +326,23 @@ void TextModelImpl::OnGraphicsSuspended() {
 
 void TextModelImpl::OnGraphicsResumed() { BuildBackground(); }
 
-void TextModelImpl::CollectGlyphShapes(const Box2f&, std::vector<GlyphShapeRecord>&) {}
+void TextModelImpl::CollectGlyphShapes(const Box2f& view, std::vector<GlyphShapeRecord>& out) {
+    GlyphShapeCache* shapes = GlyphShapes();
+    if (!shapes) return;
+    const bool everything = view.Contains(bounds_);
+    for (const TextGlyph& g : glyphs_) {
+        RenderModel* shape = shapes->GetShape(g.key);
+        if (!shape) continue;
+        if (!everything) {
+            const Box2f b = shape->GetBounds();
+            const Box2f placed(g.x + b.minX * g.size, g.y + b.minY * g.size, g.x + b.maxX * g.size,
+                               g.y + b.maxY * g.size);
+            if (!view.Intersects(placed)) continue;
+        }
+        GlyphShapeRecord record;
+        record.x = g.x, record.y = g.y, record.size = g.size, record.color = g.color, record.shape = shape;
+        out.push_back(record);
+    }
+}
 
 }  // namespace lorimo::render

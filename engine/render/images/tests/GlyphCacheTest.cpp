@@ -10,6 +10,7 @@
 #include "engine/render/images/ImageStreamer.h"
 #include "engine/render/images/RenderImage.h"
 #include "engine/text/fonts/FontManager.h"
+#include "foundation/testing/LogCapture.h"
 
 namespace lorimo::render {
 namespace {
@@ -235,6 +236,27 @@ TEST_F(GlyphCacheTest, SuspendingGraphicsDropsEveryAtlasAndEntry) {
     EXPECT_EQ(system.GetRenderImageCache()->FindImage("0_atlas_256x256"), nullptr);
     system.ResumeGraphics();
     EXPECT_EQ(cache->GetGlyph(Key(0), 1).atlasId, 2);
+}
+
+TEST_F(GlyphCacheTest, GlyphOutlinesBecomeOneShapeModelEach) {
+    GlyphShapeCache* shapes = system.GetGlyphShapeCache();
+    ASSERT_NE(shapes, nullptr);
+    RenderModel* square = shapes->GetShape(Key(0));
+    ASSERT_NE(square, nullptr);
+    EXPECT_EQ(square->GetType(), ModelType::Shape);
+    const Box2f b = square->GetBounds();
+    EXPECT_NEAR(b.minX, 0, 1e-4);
+    EXPECT_NEAR(b.minY, -1, 1e-4);
+    EXPECT_NEAR(b.maxX, 1, 1e-4);
+    EXPECT_NEAR(b.maxY, 0, 1e-4);
+    EXPECT_EQ(shapes->GetShape(Key(0)), square) << "made once";
+    EXPECT_EQ(shapes->GetShapeCount(), 1u);
+
+    test::LogCapture log;
+    EXPECT_EQ(shapes->GetShape(GlyphKey(FontId::MakeUserFont(77), 5)), nullptr);
+    EXPECT_EQ(shapes->GetShape(GlyphKey(FontId::MakeUserFont(77), 5)), nullptr);
+    EXPECT_EQ(log.Count("GlyphShapeCache: could not get outline for UserFont_77[5]"), 2u) << "warned every time";
+    EXPECT_EQ(shapes->GetShapeCount(), 1u);
 }
 
 }  // namespace

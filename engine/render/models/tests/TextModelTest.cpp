@@ -235,5 +235,26 @@ TEST_F(TextModelTest, ClassZeroAtlasesStayWhileALevelIsBuiltOverSeveralFrames) {
     EXPECT_EQ(cache->FindAtlasImage(false, atlas), nullptr) << "unused once the model is gone";
 }
 
+TEST_F(TextModelTest, GlyphShapesAreCollectedWhereTheyMeetTheView) {
+    TextRenderData data;
+    for (int i = 0; i < 3; ++i) data.glyphs.push_back({float(i) * 100, 20, 10, 0xFFu, GlyphKey(font, 1)});
+    data.glyphs.push_back({50, 20, 10, 0xFFu, GlyphKey(FontId::MakeUserFont(77), 1)});  // no outline
+    data.bounds = Box2f(0, 10, 210, 20);
+    TextModelImpl* model = Make(data, false);
+    std::vector<GlyphShapeRecord> all, some;
+    model->CollectGlyphShapes(Box2f(-10, 0, 300, 50), all);
+    ASSERT_EQ(all.size(), 3u) << "the view holds the whole text; the glyph without outline is left out";
+    EXPECT_EQ(all[2].x, 200);
+    EXPECT_EQ(all[2].size, 10);
+    EXPECT_EQ(all[0].shape, all[2].shape) << "one shape model per glyph";
+    // The square of the second glyph covers (100, 10)-(110, 20).
+    model->CollectGlyphShapes(Box2f(95, 0, 105, 15), some);
+    ASSERT_EQ(some.size(), 1u);
+    EXPECT_EQ(some[0].x, 100);
+    some.clear();
+    model->CollectGlyphShapes(Box2f(111, 0, 190, 50), some);
+    EXPECT_TRUE(some.empty());
+}
+
 }  // namespace
 }  // namespace lorimo::render
