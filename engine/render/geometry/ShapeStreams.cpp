@@ -21,7 +21,7 @@ constexpr int64_t kMinDashPatternBytes = 12;
 constexpr int64_t kMinLineStyleBytes = kMinFillStyleBytes + 4 + 1 + 4 + 12 + kMinDashPatternBytes;
 constexpr int64_t kMinPathBytes = 4 + 4 + 32 + 4;
 constexpr int64_t kMinPathEntryBytes = kMinPathBytes + 8;
-constexpr int64_t kMinMeshBytes = 7 * 4;
+constexpr int64_t kMinMeshBytes = 6 * 4;
 constexpr int64_t kRangeBytes = 5 * 4 + 16;
 
 // Reads with bookkeeping: after the first failure every read is skipped.

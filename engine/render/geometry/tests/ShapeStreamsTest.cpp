@@ -220,6 +220,13 @@ TEST(ShapeStreamsTest, ReadersRefuseCountsTheStreamCannotHold) {
         EXPECT_FALSE(ok) << c.name;
     }
 
+    // The smallest batch (an empty mesh of an unknown vertex type, no ranges) still reads.
+    const Bytes smallest = Cat({U32(1), U32(65536), U32(0), U32(0), U32(0), U32(0), U32(0), U32(0)});
+    MemoryStream small(smallest.data(), int64_t(smallest.size()));
+    bool smallOk = true;
+    EXPECT_EQ(ReadTessJobResult(small, &smallOk).batches.size(), 1u);
+    EXPECT_TRUE(smallOk);
+
     // Counts of 0 or less read no entries of a shape's lists and are no error.
     const Bytes empty = Cat({U32(0xFFFFFFFF), U32(0), U32(0x80000000), Bytes(32, 0)});
     MemoryStream in(empty.data(), int64_t(empty.size()));
