@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/render/geometry/ShapeStreams.h"
 #include "foundation/Stream.h"
 #include "foundation/StreamValues.h"
 
@@ -157,8 +158,15 @@ bool WritePrefabData(Stream& stream, const PrefabData& data) {
 
     w.Int(int32_t(data.modelDescs.size()));
     for (const PrefabModelDesc& desc : data.modelDescs) {
-        if (std::holds_alternative<PrefabShapeDesc>(desc.value)) return false;
-        if (const auto* image = std::get_if<PrefabImageDesc>(&desc.value)) {
+        if (const auto* shape = std::get_if<PrefabShapeDesc>(&desc.value)) {
+            // Bitmap fills keep their image as a run-time model, so the image indices follow
+            // the shape: one per fill style.
+            w.Byte(kTagShape);
+            if (!WriteShape2D(stream, shape->shape)) w.ok = false;
+            const size_t styles = shape->shape.fillStyles.size();
+            w.Int(int32_t(styles));
+            for (size_t i = 0; i < styles; ++i) w.Int(i < shape->bitmapImages.size() ? shape->bitmapImages[i] : -1);
+        } else if (const auto* image = std::get_if<PrefabImageDesc>(&desc.value)) {
             w.Byte(kTagImage);
             w.Int(image->imageIndex);
         } else if (const auto* text = std::get_if<PrefabTextDesc>(&desc.value)) {
@@ -231,8 +239,16 @@ bool ReadPrefabData(Stream& stream, PrefabData& data) {
     data.modelDescs.reserve(size_t(descs));
     for (int32_t i = 0; r.ok && i < descs; ++i) {
         const uint8_t tag = r.Byte();
-        if (tag == kTagShape) return fail();  // no shape form in this build
-        if (tag == kTagImage) {
+        if (tag == kTagShape) {
+            PrefabShapeDesc shape;
+            bool ok = true;
+            shape.shape = ReadShape2D(stream, &ok);
+            if (!ok) return fail();
+            const int32_t styles = r.Count(4);
+            shape.bitmapImages.reserve(size_t(styles));
+            for (int32_t k = 0; r.ok && k < styles; ++k) shape.bitmapImages.push_back(r.Int());
+            data.modelDescs.emplace_back(std::move(shape));
+        } else if (tag == kTagImage) {
             PrefabImageDesc image;
             image.imageIndex = r.Int();
             image.nominalSize = {1, 1};

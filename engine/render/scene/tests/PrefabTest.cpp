@@ -241,6 +241,15 @@ PrefabData SampleData() {
     data.AddModelDesc(text);
     PrefabTextDesc none;  // empty bounds travel as they are
     data.AddModelDesc(none);
+    // A red square and a bitmap fill of image 5, which does not exist.
+    PrefabShapeDesc shape;
+    Path2D square;
+    square.AddRectangle({0, 0}, {10, 10});
+    shape.shape.AddPath(std::move(square), FillStyle(Color(1, 0, 0, 1)), LineStyle());
+    shape.shape.FindOrAddFillStyle(FillStyle(BitmapFillDef()));
+    shape.shape = shape.shape.Build();
+    shape.bitmapImages = {-1, 5};
+    data.AddModelDesc(std::move(shape));
     data.valueLists = {{1, 2, 0xFFFFFFFFu}, {}};
     data.AddImage(PrefabImageRecord::Make("first", Path(PathLocation::NONE, "/tmp/a.png"), true, TSize<int>{7, 9}));
     data.AddImage(PrefabImageRecord{});
@@ -279,12 +288,19 @@ TEST(PrefabStreamTest, DataReadsBackEqualExceptTheDocumentedLosses) {
     EXPECT_EQ(stream.Tell(), stream.GetSize());
 
     EXPECT_EQ(back.nodes, data.nodes);
-    ASSERT_EQ(back.modelDescs.size(), 4u);
+    ASSERT_EQ(back.modelDescs.size(), 5u);
     EXPECT_EQ(back.modelDescs[0].GetTag(), -1);
     EXPECT_EQ(std::get<PrefabImageDesc>(back.modelDescs[1].value), (PrefabImageDesc{1, {1, 1}}))
         << "the nominal size is not stored";
     EXPECT_EQ(std::get<PrefabTextDesc>(back.modelDescs[2].value), std::get<PrefabTextDesc>(data.modelDescs[2].value));
     EXPECT_TRUE(std::get<PrefabTextDesc>(back.modelDescs[3].value).bounds.IsEmpty());
+    const auto& shape = std::get<PrefabShapeDesc>(back.modelDescs[4].value);
+    const auto& original = std::get<PrefabShapeDesc>(data.modelDescs[4].value);
+    EXPECT_EQ(shape.bitmapImages, original.bitmapImages);
+    EXPECT_EQ(shape.shape.fillStyles, original.shape.fillStyles);
+    EXPECT_EQ(shape.shape.bounds, original.shape.bounds);
+    ASSERT_EQ(shape.shape.paths.size(), 1u);
+    EXPECT_EQ(shape.shape.paths[0].path.points, original.shape.paths[0].path.points);
     EXPECT_EQ(back.valueLists, data.valueLists);
     EXPECT_EQ(back.images, data.images);
     ASSERT_EQ(back.glyphs.size(), 2u);
@@ -327,24 +343,10 @@ TEST(PrefabStreamTest, CutOrInflatedDataIsRefusedWithoutAllocatingForIt) {
     PrefabData back;
     EXPECT_FALSE(ReadPrefabData(inflated, back));
 
-    // A shape description has no stream form in this build: writing it is refused.
-    PrefabData shaped;
-    shaped.AddModelDesc(PrefabShapeDesc{});
-    MemoryStream refused(256, 256);
-    EXPECT_FALSE(WritePrefabData(refused, shaped));
 }
 
 TEST_F(PrefabTest, BuildingContentMakesOneModelPerDescriptionAndRegistersTheGlyphs) {
     PrefabData data = SampleData();
-    PrefabShapeDesc shape;
-    Path2D square;
-    square.AddRectangle({0, 0}, {10, 10});
-    shape.shape.AddPath(std::move(square), FillStyle(Color(1, 0, 0, 1)), LineStyle());
-    BitmapFillDef bitmap;
-    shape.shape.FindOrAddFillStyle(FillStyle(bitmap));
-    shape.shape = shape.shape.Build();
-    shape.bitmapImages = {-1, 5};
-    data.AddModelDesc(std::move(shape));
     data.images[0].file = Path(PathLocation::NONE, "/nonexistent/prefab.png");
 
     const PrefabContent content = BuildPrefabContent(std::move(data), std::nullopt);
