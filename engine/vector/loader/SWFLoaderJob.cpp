@@ -1,0 +1,83 @@
+#include "engine/vector/loader/SWFLoaderJob.h"
+
+#include <utility>
+
+#include "engine/runtime/JobSystem.h"
+#include "engine/vector/loader/SWFEntityFactory.h"
+#include "engine/vector/loader/SWFLoader.h"
+#include "engine/vector/loader/SWFUnits.h"
+#include "foundation/FileSystem.h"
+#include "foundation/FormatString.h"
+#include "foundation/Log.h"
+
+namespace lorimo::xvg {
+
+namespace {
+
+constexpr const char* kChannel = "lorimo_log:default";
+
+}  // namespace
+
+CoroutineContext<SWFLoaderJobResult> SWFLoaderJob::Finish(std::string resourceName,
+                                                          CoroutineContext<SWFLoadResult> load) {
+    // Everything is built in a local result and handed over only at the end: an exception on
+    // the way leaves the job's result at its initial, failed value.
+    SWFLoadResult loaded = co_await load;
+    SWFLoaderJobResult result;
+    result.error = int32_t(loaded.error);
+    if (loaded.error == SWFLoadError::None) {
+        // The bounds come from the content as loaded, before merging changes it.
+        const Box2f bounds = CalculateSWFBounds(loaded.content);
+        SWFPrefabData prefab = SWFEntityFactory::CreatePrefabData(resourceName, std::move(loaded.content));
+        result.prefabData = std::move(prefab.data);
+        result.size = prefab.size;
+        result.bounds = bounds;
+    }
+    co_return result;
+}
+
+CoroutineContext<SWFLoaderJobResult> SWFLoaderJob::Execute(SWFLoaderJob& input, const std::atomic<bool>&) {
+    return Finish(input.resourceName,
+                  SWFLoader::Load(SWFLoadOptions{input.imageFolder, true}, input.swfFilePath));
+}
+
+void SWFLoaderJob::DrawDebugUI(IJobDebugUI& ui) const {
+    ui.ReadOnlyTextField("swfFilePath", GetFileSystem().GetFullPath(swfFilePath));
+}
+
+SWFObjectLoader::SWFObjectLoader(const std::string& name, const Path& swfFile, const Path& folder,
+                                 const Box2f& bounds, int32_t impostorParameter, bool impostorFlag)
+    : PrefabLoader(bounds, impostorParameter, impostorFlag), name_(name), folder_(folder) {
+    IJobSystem* system = GetJobSystem();
+    JobQueue* queue = system ? system->GetDefaultQueue(1) : nullptr;
+    if (!queue) {
+        Log(LOG_ERROR, kChannel, FormatString("Failed to load SWF %s (%s)", swfFile, int32_t(SWFLoadError::Pending)));
+        OnLoadFailed();
+        return;
+    }
+    SWFLoaderJob input;
+    input.resourceName = name;
+    input.swfFilePath = swfFile;
+    input.imageFolder = folder;
+    input.imageFolder.Append(name).Append("bitmaps");
+    job_ = system->AddJob(queue, MakeJob<SWFLoaderJob>(std::move(input), [this, swfFile](int32_t, SWFLoaderJobResult r) {
+        OnJobComplete(swfFile, std::move(r));
+    }));
+}
+
+SWFObjectLoader::~SWFObjectLoader() { job_.Reset(); }
+
+void SWFObjectLoader::OnJobComplete(const Path& swfFile, SWFLoaderJobResult result) {
+    // The job has left its handle; prioritising does nothing from now on.
+    job_.Detach();
+    if (result.error != 0) {
+        Log(LOG_ERROR, kChannel, FormatString("Failed to load SWF %s (%s)", swfFile, result.error));
+        OnLoadFailed();
+        return;
+    }
+    size_ = result.size;
+    render::PrefabContent content = render::BuildPrefabContent(std::move(result.prefabData), folder_);
+    OnLoadSucceeded(std::move(content), result.bounds);
+}
+
+}  // namespace lorimo::xvg

@@ -1,0 +1,191 @@
+// SWF object loaders and their jobs over real files, with a job system that the test drives.
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "engine/render/testing/RecordingJobSystem.h"
+#include "engine/vector/loader/SWFLoader.h"
+#include "engine/vector/loader/SWFLoaderJob.h"
+#include "engine/vector/loader/SWFUnits.h"
+#include "engine/vector/loader/tests/SWFTestFiles.h"
+#include "foundation/FormatString.h"
+#include "foundation/testing/LogCapture.h"
+#include "foundation/testing/TempDir.h"
+
+namespace lorimo::xvg {
+namespace {
+
+using namespace test;
+
+Bytes SceneFile() {
+    FontSpec font;
+    font.id = 3;
+    font.glyphs = {SquareGlyph(1024), SquareGlyph(2048)};
+    font.codes = {'a', 'b'};
+    TextRecordSpec record;
+    record.font = 3;
+    record.height = 400;
+    record.glyphs = {{0, 200}, {1, 200}, {0, 200}};
+    swf::RECT textBounds;
+    textBounds.xmax = 600;
+    textBounds.ymax = 400;
+    return File(Concat({
+        SquareShapeTag(1, 0, 0, 100),
+        StrokedSquareTag(2, 200, 40),
+        TagBytes(75, DefineFontBody(font)),
+        TagBytes(11, DefineTextBody(1, 7, textBounds, Translate(20, 20), 8, 16, {record})),
+        Sprite(10, Concat({Place(1, 2, Translate(-100, 0)), Place(2, 1, {}, 3), Place(3, 7), ShowFrame()})),
+        Place(1, 10, Scale(2, 1, 400, 200)),
+        Place(2, 1, Translate(-400, 0)),
+        Place(3, 7, Scale(0.5, 0.5)),
+        ShowFrame(),
+    }));
+}
+
+class SWFLoaderJobTest : public ::testing::Test {
+protected:
+    Path WriteSWF(const std::string& name, const Bytes& bytes) {
+        WriteFile(dir / name, bytes);
+        return Path(PathLocation::NONE, dir / name);
+    }
+    static detail::JobImplBase<SWFLoaderJob>& Impl(Job* job) {
+        return *static_cast<detail::JobImplBase<SWFLoaderJob>*>(job);
+    }
+
+    lorimo::test::TempDir dir;
+    render::test::ScopedRecordingJobSystem system;
+    render::test::RecordingJobSystem& jobs = system.jobs;
+};
+
+TEST_F(SWFLoaderJobTest, LoadsIntoContentWithTheBoundsOfTheFile) {
+    const Path file = WriteSWF("scene.swf", SceneFile());
+    const Path folder(PathLocation::NONE, dir / "res");
+    SWFObjectLoader loader("model_3", file, folder, Box2f(0, 0, 10, 10), 256, true);
+    ASSERT_EQ(jobs.jobs.size(), 1u);
+    Job* job = jobs.jobs[0].get();
+    EXPECT_STREQ(job->GetName(), "SWFLoaderJob");
+    EXPECT_EQ(Impl(job).Input().imageFolder, Path(PathLocation::NONE, dir / "res/model_3/bitmaps"));
+    loader.StartLoading();
+    EXPECT_EQ(jobs.promoted.size(), 1u);
+
+    int calls = 0;
+    loader.WhenLoaded([&](bool ok) { calls += ok ? 1 : 100; });
+    EXPECT_EQ(jobs.RunPending(), 1);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(loader.GetState(), render::PrefabLoader::kReady);
+    EXPECT_FALSE(loader.HasPendingJob());
+    EXPECT_EQ(loader.GetSize(), TSize<float>(550, 400));
+    // Nodes: root, sprite group, its shape (baked under the sprite's non-uniform scale), clip
+    // layer, the clipped group with the text, then the main timeline's shape and text.
+    EXPECT_EQ(loader.GetContent().nodes.size(), 8u);
+
+    // The bounds are those of the file's content as a synchronous load without content gives them.
+    CoroutineContext<SWFLoadResult> bare = SWFLoader::Load(SWFLoadOptions{Path(PathLocation::DEFAULT), false}, file);
+    SWFLoadResult measured = SWFLoader::Wait(bare);
+    ASSERT_EQ(measured.error, SWFLoadError::None);
+    const Box2f expected = CalculateSWFBounds(measured.content);
+    EXPECT_FALSE(expected.IsEmpty());
+    EXPECT_EQ(loader.GetBounds(), expected);
+    // Shape 1 at (-20, 0) is the leftmost thing; the sprite's stroked square reaches furthest right.
+    EXPECT_EQ(loader.GetBounds().minX, -20);
+
+    loader.StartLoading();  // after the completion: nothing to move
+    EXPECT_EQ(jobs.promoted.size(), 1u);
+}
+
+TEST_F(SWFLoaderJobTest, SteppingAndRunningThroughGiveTheSameResult) {
+    const Path file = WriteSWF("scene.swf", SceneFile());
+    SWFLoaderJobResult results[2];
+    for (int i = 0; i < 2; ++i) {
+        SWFLoaderJob input{"model_3", file, Path(PathLocation::NONE, dir / "bitmaps")};
+        auto job = MakeJob<SWFLoaderJob>(std::move(input), [&, i](int32_t, SWFLoaderJobResult r) { results[i] = std::move(r); });
+        if (i == 0) {
+            int steps = 0;
+            while (!job->IsFinished() && steps < 1000) {
+                job->ExecuteStep();
+                ++steps;
+            }
+        } else {
+            job->Execute();
+        }
+        ASSERT_TRUE(job->IsFinished());
+        job->Complete();
+    }
+    EXPECT_EQ(results[0].error, 0);
+    EXPECT_EQ(results[1].error, 0);
+    EXPECT_EQ(results[0].bounds, results[1].bounds);
+    EXPECT_EQ(results[0].size, results[1].size);
+    EXPECT_EQ(results[0].prefabData.nodes, results[1].prefabData.nodes);
+    EXPECT_EQ(results[0].prefabData.images, results[1].prefabData.images);
+    ASSERT_EQ(results[0].prefabData.modelDescs.size(), results[1].prefabData.modelDescs.size());
+    for (size_t m = 0; m < results[0].prefabData.modelDescs.size(); ++m)
+        EXPECT_EQ(results[0].prefabData.modelDescs[m].GetTag(), results[1].prefabData.modelDescs[m].GetTag());
+    EXPECT_EQ(results[0].prefabData.glyphs.size(), 2u);
+    EXPECT_EQ(results[1].prefabData.glyphs.size(), 2u);
+}
+
+TEST_F(SWFLoaderJobTest, FailuresAreReportedOnceAndFailTheLoader) {
+    struct Case {
+        const char* name;
+        Bytes bytes;  // empty: no file at all
+        const char* code;
+        size_t lines;
+    } cases[] = {
+        {"missing file", {}, "(1)", 2},
+        {"no end", File(SquareShapeTag(1, 0, 0, 10)), "(2)", 1},
+        {"not an SWF", Bytes{'G', 'I', 'F', '8', '9', 'a', 0, 0, 0}, "(3)", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Path file = c.bytes.empty() ? Path(PathLocation::NONE, dir / "none.swf") : WriteSWF("bad.swf", c.bytes);
+        lorimo::test::LogCapture log;
+        SWFObjectLoader loader("model_3", file, Path(PathLocation::NONE, dir / "res"), Box2f(), 0, false);
+        bool result = true;
+        loader.WhenLoaded([&](bool ok) { result = ok; });
+        jobs.RunPending();
+        EXPECT_FALSE(result);
+        EXPECT_EQ(loader.GetState(), render::PrefabLoader::kFailed);
+        EXPECT_EQ(log.Count(FormatString("Failed to load SWF %s", file)), 1u);
+        EXPECT_EQ(log.Count(c.code), 1u);
+        EXPECT_EQ(log.All().size(), c.lines) << ::testing::PrintToString(log.All());
+        EXPECT_TRUE(loader.GetContent().IsEmpty());
+    }
+}
+
+// A reader that fails as memory exhaustion would.
+class ThrowingReader final : public IStreamReader {
+public:
+    int GetPosition() override { return 0; }
+    int Read(void*, int) override { throw std::bad_alloc(); }
+};
+
+TEST_F(SWFLoaderJobTest, AnExceptionInsideTheLoadFailsIt) {
+    SWFLoader swf(SWFLoadOptions{});
+    ThrowingReader reader;
+    CoroutineContext<SWFLoaderJobResult> run = SWFLoaderJob::Finish("model_3", swf.LoadFromReader(reader));
+    SWFLoaderJobResult result = WaitForCoroutine(run);
+    EXPECT_EQ(result.error, int32_t(SWFLoadError::Pending));
+
+    lorimo::test::LogCapture log;
+    const Path file(PathLocation::NONE, dir / "x.swf");
+    SWFObjectLoader loader("model_3", file, Path(PathLocation::NONE, dir / "res"), Box2f(), 0, false);
+    loader.OnJobComplete(file, std::move(result));
+    EXPECT_EQ(loader.GetState(), render::PrefabLoader::kFailed);
+    ASSERT_EQ(log.All().size(), 1u);
+    EXPECT_EQ(log.All()[0], FormatString("ERROR Failed to load SWF %s (4)", file));
+}
+
+TEST_F(SWFLoaderJobTest, DestroyingTheLoaderCancelsWithoutACompletion) {
+    const Path file = WriteSWF("scene.swf", SceneFile());
+    lorimo::test::LogCapture log;
+    {
+        SWFObjectLoader loader("model_3", file, Path(PathLocation::NONE, dir / "res"), Box2f(), 0, false);
+    }
+    ASSERT_EQ(jobs.cancelled.size(), 1u);
+    EXPECT_EQ(jobs.RunPending(), 0);
+    EXPECT_TRUE(log.All().empty());
+}
+
+}  // namespace
+}  // namespace lorimo::xvg
