@@ -97,6 +97,22 @@ CoroutineContext<SWFLoadResult> SWFLoader::LoadFromReader(IStreamReader& reader)
             case 4: case 26: case 70:
                 if (auto* tag = TagAs<swf::PLACEOBJECT>(parsed)) HandlePlaceObject(*tag);
                 break;
+            case 6:
+                if (auto* tag = TagAs<swf::DEFINEBITS>(parsed)) error = images_.ExportDefineBits(*tag, *parsed.reader);
+                break;
+            case 8:
+                if (auto* tag = TagAs<swf::JPEGTABLES>(parsed)) images_.SetJPEGTables(*tag, *parsed.reader);
+                break;
+            case 20: case 36:
+                if (auto* tag = TagAs<swf::DEFINEBITSLOSSLESS>(parsed)) {
+                    error = co_await images_.ExportLosslessImage(*tag, *parsed.reader);
+                    ++yieldCounter_;
+                }
+                break;
+            case 21: case 35: case 90:
+                if (auto* tag = TagAs<swf::DEFINEBITSJPEG>(parsed))
+                    error = images_.ExportDefineBitsJPEG(*tag, *parsed.reader);
+                break;
             case 7: case 34:
                 if (auto* tag = TagAs<swf::DEFINEBUTTON>(parsed)) HandleButton(*tag);
                 break;

@@ -14,6 +14,7 @@
 
 #include "engine/runtime/Coroutine.h"
 #include "engine/vector/loader/SWFContent.h"
+#include "engine/vector/loader/SWFImageExport.h"
 #include "engine/vector/swf/SWFFontTags.h"
 #include "engine/vector/swf/SWFTags.h"
 #include "engine/vector/swf/Streams.h"
@@ -40,7 +41,7 @@ private:
 
 class SWFLoader {
 public:
-    explicit SWFLoader(const SWFLoadOptions& options) : options_(options) {}
+    explicit SWFLoader(const SWFLoadOptions& options) : options_(options), images_(options_, content_.images) {}
     SWFLoader(const SWFLoader&) = delete;
     SWFLoader& operator=(const SWFLoader&) = delete;
 
@@ -71,14 +72,14 @@ public:
 
     const SWFLoadOptions& GetOptions() const { return options_; }
     SWFContent& GetContent() { return content_; }
-    std::vector<uint8_t>& GetJPEGTables() { return jpegTables_; }
-    // Counts towards the next yield (lossless images only).
-    void CountYieldPoint() { ++yieldCounter_; }
+    // The bytes of the latest JPEGTABLES tag.
+    const std::vector<uint8_t>& GetJPEGTables() const { return images_.GetJPEGTables(); }
 
 private:
     SWFLoadOptions options_;
     SWFContent content_;
-    std::vector<uint8_t> jpegTables_;
+    // Writes the embedded images and fills the content's image table; keeps the JPEG tables.
+    SWFImageExporter images_;
     std::map<uint16_t, swf::DEFINEFONT> fonts_;
     int32_t yieldCounter_ = 0;
 };

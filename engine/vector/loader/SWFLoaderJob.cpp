@@ -6,6 +6,7 @@
 #include "engine/vector/loader/SWFEntityFactory.h"
 #include "engine/vector/loader/SWFLoader.h"
 #include "engine/vector/loader/SWFUnits.h"
+#include "engine/vector/loader/XVGMerger.h"
 #include "foundation/FileSystem.h"
 #include "foundation/FormatString.h"
 #include "foundation/Log.h"
@@ -28,6 +29,8 @@ CoroutineContext<SWFLoaderJobResult> SWFLoaderJob::Finish(std::string resourceNa
     if (loaded.error == SWFLoadError::None) {
         // The bounds come from the content as loaded, before merging changes it.
         const Box2f bounds = CalculateSWFBounds(loaded.content);
+        XVGMerger merger(loaded.content, kMaxMergedPathCommands);
+        merger.Merge();
         SWFPrefabData prefab = SWFEntityFactory::CreatePrefabData(resourceName, std::move(loaded.content));
         result.prefabData = std::move(prefab.data);
         result.size = prefab.size;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "engine/render/testing/RecordingJobSystem.h"
@@ -18,7 +19,28 @@ namespace {
 
 using namespace test;
 
+// A 2 x 2 lossless image (32-bit ARGB).
+Bytes LosslessImage(uint16_t id) {
+    const Bytes pixels = {255, 255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 128, 64, 64, 64};
+    return TagBytes(36, DefineBitsLosslessBody(id, 5, 2, 2, 0, pixels, false));
+}
+
+// PLACEOBJECT3 of an image.
+Bytes PlaceImage(uint16_t depth, uint16_t id, const swf::MATRIX& matrix) {
+    BitWriter w;
+    w.UB(8, 0x06);
+    w.UB(8, 0x10);
+    w.UI16(depth);
+    w.UI16(id);
+    WriteMATRIX(w, matrix);
+    return TagBytes(70, w.Take());
+}
+
+// A scene of shapes, a sprite with a clip layer, a text and lossless images (22 of them, so that
+// a stepped load yields once), one of them placed.
 Bytes SceneFile() {
+    Bytes images;
+    for (uint16_t id = 30; id < 52; ++id) images = Concat({images, LosslessImage(id)});
     FontSpec font;
     font.id = 3;
     font.glyphs = {SquareGlyph(1024), SquareGlyph(2048)};
@@ -39,6 +61,8 @@ Bytes SceneFile() {
         Place(1, 10, Scale(2, 1, 400, 200)),
         Place(2, 1, Translate(-400, 0)),
         Place(3, 7, Scale(0.5, 0.5)),
+        images,
+        PlaceImage(4, 30, Translate(2000, 100)),
         ShowFrame(),
     }));
 }
@@ -78,7 +102,9 @@ TEST_F(SWFLoaderJobTest, LoadsIntoContentWithTheBoundsOfTheFile) {
     EXPECT_EQ(loader.GetSize(), TSize<float>(550, 400));
     // Nodes: root, sprite group, its shape (baked under the sprite's non-uniform scale), clip
     // layer, the clipped group with the text, then the main timeline's shape and text.
-    EXPECT_EQ(loader.GetContent().nodes.size(), 8u);
+    EXPECT_EQ(loader.GetContent().nodes.size(), 9u);
+    EXPECT_EQ(loader.GetContent().images.size(), 22u);
+    EXPECT_TRUE(std::filesystem::exists(dir / "res/model_3/bitmaps/30.png"));
 
     // The bounds are those of the file's content as a synchronous load without content gives them.
     CoroutineContext<SWFLoadResult> bare = SWFLoader::Load(SWFLoadOptions{Path(PathLocation::DEFAULT), false}, file);
@@ -89,6 +115,7 @@ TEST_F(SWFLoaderJobTest, LoadsIntoContentWithTheBoundsOfTheFile) {
     EXPECT_EQ(loader.GetBounds(), expected);
     // Shape 1 at (-20, 0) is the leftmost thing; the sprite's stroked square reaches furthest right.
     EXPECT_EQ(loader.GetBounds().minX, -20);
+    EXPECT_EQ(loader.GetBounds().maxX, 102);  // the image: 2 pixels wide at x = 100
 
     loader.StartLoading();  // after the completion: nothing to move
     EXPECT_EQ(jobs.promoted.size(), 1u);
@@ -106,6 +133,7 @@ TEST_F(SWFLoaderJobTest, SteppingAndRunningThroughGiveTheSameResult) {
                 job->ExecuteStep();
                 ++steps;
             }
+            EXPECT_GE(steps, 2);  // the load gave its worker back after 21 lossless images
         } else {
             job->Execute();
         }
