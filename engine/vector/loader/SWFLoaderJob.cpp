@@ -10,6 +10,9 @@
 #include "foundation/FileSystem.h"
 #include "foundation/FormatString.h"
 #include "foundation/Log.h"
+#include "foundation/Stream.h"
+#include "foundation/StreamValues.h"
+#include "engine/render/scene/PrefabStream.h"
 
 namespace lorimo::xvg {
 
@@ -46,6 +49,48 @@ CoroutineContext<SWFLoaderJobResult> SWFLoaderJob::Execute(SWFLoaderJob& input, 
 
 void SWFLoaderJob::DrawDebugUI(IJobDebugUI& ui) const {
     ui.ReadOnlyTextField("swfFilePath", GetFileSystem().GetFullPath(swfFilePath));
+}
+
+bool WriteSWFLoaderJobInput(Stream& stream, const SWFLoaderJob& input) {
+    return stream.WriteString(input.resourceName) > 0 && WritePath(stream, input.swfFilePath) > 0 &&
+           WritePath(stream, input.imageFolder) > 0;
+}
+
+bool ReadSWFLoaderJobInput(Stream& stream, SWFLoaderJob& input) {
+    SWFLoaderJob read;
+    int32_t length = 0;
+    const int64_t start = stream.Tell();
+    if (stream.ReadInt32LE(length) != 4 || length < 0) return false;
+    stream.Seek(start, SEEK_SET);
+    if (stream.ReadString(read.resourceName) != 4 + length) return false;
+    for (Path* path : {&read.swfFilePath, &read.imageFolder}) {
+        const int64_t before = stream.Tell();
+        *path = ReadPath(stream);
+        if (stream.Tell() - before < 8) return false;
+    }
+    input = std::move(read);
+    return true;
+}
+
+bool WriteSWFLoaderJobResult(Stream& stream, const SWFLoaderJobResult& result) {
+    return stream.WriteInt32LE(result.error) == 4 && render::WritePrefabData(stream, result.prefabData) &&
+           WriteBox2f(stream, result.bounds) == 4 && stream.WriteFloatLE(result.size.width) == 4 &&
+           stream.WriteFloatLE(result.size.height) == 4;
+}
+
+bool ReadSWFLoaderJobResult(Stream& stream, SWFLoaderJobResult& result) {
+    SWFLoaderJobResult read;
+    float box[4] = {};
+    bool ok = stream.ReadInt32LE(read.error) == 4 && render::ReadPrefabData(stream, read.prefabData);
+    for (float& v : box) ok = ok && stream.ReadFloatLE(v) == 4;
+    ok = ok && stream.ReadFloatLE(read.size.width) == 4 && stream.ReadFloatLE(read.size.height) == 4;
+    if (!ok) {
+        result = SWFLoaderJobResult();
+        return false;
+    }
+    read.bounds = Box2f(box[0], box[1], box[2], box[3]);
+    result = std::move(read);
+    return true;
 }
 
 SWFObjectLoader::SWFObjectLoader(const std::string& name, const Path& swfFile, const Path& folder,

@@ -43,6 +43,15 @@ struct SWFLoaderJob {
     void DrawDebugUI(IJobDebugUI& ui) const;
 };
 
+// Stream forms, in field order: the input as its name and two paths; the result as its error, the
+// prefab data's own form, the bounds (four floats) and the size (two floats). Reads give false,
+// and leave the value empty, when the data ends early; a result with a shape cannot be written yet
+// (the prefab data's form refuses it).
+bool WriteSWFLoaderJobInput(Stream& stream, const SWFLoaderJob& input);
+bool ReadSWFLoaderJobInput(Stream& stream, SWFLoaderJob& input);
+bool WriteSWFLoaderJobResult(Stream& stream, const SWFLoaderJobResult& result);
+bool ReadSWFLoaderJobResult(Stream& stream, SWFLoaderJobResult& result);
+
 class SWFObjectLoader final : public render::PrefabLoader {
 public:
     // Queues the load of swfFile on the job system's default queue of priority 1; the images go

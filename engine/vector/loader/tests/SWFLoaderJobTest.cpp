@@ -11,6 +11,7 @@
 #include "engine/vector/loader/SWFUnits.h"
 #include "engine/vector/loader/tests/SWFTestFiles.h"
 #include "foundation/FormatString.h"
+#include "foundation/Stream.h"
 #include "foundation/testing/LogCapture.h"
 #include "foundation/testing/TempDir.h"
 
@@ -213,6 +214,59 @@ TEST_F(SWFLoaderJobTest, DestroyingTheLoaderCancelsWithoutACompletion) {
     ASSERT_EQ(jobs.cancelled.size(), 1u);
     EXPECT_EQ(jobs.RunPending(), 0);
     EXPECT_TRUE(log.All().empty());
+}
+
+// Records what a job shows in the debug interface.
+class RecordingDebugUI final : public IJobDebugUI {
+public:
+    void TextColored(float, float, float, float, const char* text) override { lines.push_back(text); }
+    void ReadOnlyTextField(const char* label, const std::string& text) override {
+        lines.push_back(std::string(label) + "=" + text);
+    }
+    std::vector<std::string> lines;
+};
+
+TEST_F(SWFLoaderJobTest, InputAndResultStreamFormsAndTheDebugView) {
+    const SWFLoaderJob input{"model_3", Path(PathLocation::NONE, dir / "a.swf"), Path(PathLocation::CACHE, "res/model_3/bitmaps")};
+    RecordingDebugUI ui;
+    input.DrawDebugUI(ui);
+    EXPECT_EQ(ui.lines, std::vector<std::string>{"swfFilePath=" + dir / "a.swf"});
+
+    std::vector<uint8_t> bytes;
+    VectorStreamWrapper out(bytes);
+    ASSERT_TRUE(WriteSWFLoaderJobInput(out, input));
+    SWFLoaderJobResult result;
+    result.error = 0;
+    render::PrefabData& data = result.prefabData;
+    data.AddChild(data.AddEntityNode().index, data.AddEntityNode(0).index);
+    data.AddImage(render::PrefabImageRecord::Make("model_3-bitmap-30", input.imageFolder, false));
+    result.bounds = Box2f(-1, 2, 30, 40);
+    result.size = {550, 400};
+    ASSERT_TRUE(WriteSWFLoaderJobResult(out, result));
+
+    MemoryStream in(bytes.data(), int64_t(bytes.size()));
+    SWFLoaderJob readInput;
+    ASSERT_TRUE(ReadSWFLoaderJobInput(in, readInput));
+    EXPECT_EQ(readInput.resourceName, "model_3");
+    EXPECT_EQ(readInput.swfFilePath, input.swfFilePath);
+    EXPECT_EQ(readInput.imageFolder, input.imageFolder);
+    SWFLoaderJobResult readResult;
+    ASSERT_TRUE(ReadSWFLoaderJobResult(in, readResult));
+    EXPECT_EQ(readResult.error, 0);
+    EXPECT_EQ(readResult.prefabData.nodes, data.nodes);
+    EXPECT_EQ(readResult.prefabData.images, data.images);
+    EXPECT_EQ(readResult.bounds, result.bounds);
+    EXPECT_EQ(readResult.size, result.size);
+
+    // Cut short anywhere: a failed read and an empty value.
+    for (size_t cut : {size_t(3), bytes.size() / 2, bytes.size() - 1}) {
+        MemoryStream shortIn(bytes.data(), int64_t(cut));
+        SWFLoaderJob i;
+        SWFLoaderJobResult r;
+        const bool ok = ReadSWFLoaderJobInput(shortIn, i) && ReadSWFLoaderJobResult(shortIn, r);
+        EXPECT_FALSE(ok) << cut;
+        EXPECT_TRUE(r.prefabData.nodes.empty());
+    }
 }
 
 }  // namespace
