@@ -182,13 +182,6 @@ TEST_F(SWFLoaderJobTest, FailuresAreReportedOnceAndFailTheLoader) {
     }
 }
 
-// A reader that fails as memory exhaustion would.
-class ThrowingReader final : public IStreamReader {
-public:
-    int GetPosition() override { return 0; }
-    int Read(void*, int) override { throw std::bad_alloc(); }
-};
-
 TEST_F(SWFLoaderJobTest, AnExceptionInsideTheLoadFailsIt) {
     SWFLoader swf(SWFLoadOptions{});
     ThrowingReader reader;

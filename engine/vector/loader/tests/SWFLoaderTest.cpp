@@ -68,13 +68,6 @@ TEST(SWFLoader, MissingFileIsAnIOErrorWithOneLine) {
     EXPECT_TRUE(log.Contains("ERROR SWFLoader::Load Could not open"));
 }
 
-// A reader that fails as memory exhaustion would.
-class ThrowingReader final : public IStreamReader {
-public:
-    int GetPosition() override { return 0; }
-    int Read(void*, int) override { throw std::bad_alloc(); }
-};
-
 TEST(SWFLoader, AnExceptionLeavesTheLoadPending) {
     SWFLoader loader(SWFLoadOptions{});
     ThrowingReader reader;

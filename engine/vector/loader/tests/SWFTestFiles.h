@@ -2,8 +2,10 @@
 // Small SWF files for the loading tests, written with the test-side SWF writer.
 
 #include <fstream>
+#include <new>
 #include <string>
 
+#include "engine/vector/swf/Streams.h"
 #include "engine/vector/swf/testing/SWFWriter.h"
 #include "foundation/Path.h"
 
@@ -65,5 +67,12 @@ inline void WriteFile(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
+
+// A reader that fails as memory exhaustion would.
+class ThrowingReader final : public IStreamReader {
+public:
+    int GetPosition() override { return 0; }
+    int Read(void*, int) override { throw std::bad_alloc(); }
+};
 
 }  // namespace lorimo::xvg::test
