@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,21 @@ TEST_F(CameoOverlayViewTest, DrawsShadowAndTheCroppedPicture) {
     ASSERT_EQ(context.draws.size(), 2u);
     EXPECT_NE(context.draws[1].image, &picture) << "the black disc while shrinking";
     EXPECT_EQ(context.draws[1].source, Box2f(0, 0, 1, 1));
+}
+
+TEST_F(CameoOverlayViewTest, ContentNarrowerThanTheBubbleKeepsAFinitePosition) {
+    GrowFully();
+    // 100 wide: the inset (8.65) leaves a span, but the bubble's clamp range is inverted.
+    cameo.SetContentRect(RectI(0, 0, 100, 10));
+    const glm::vec2 c = cameo.GetCenter();
+    ASSERT_TRUE(cameo.HandleInput(Mouse(kInputMouseButtonDown, int32_t(c.x), int32_t(c.y))));
+    ASSERT_TRUE(cameo.HandleInput(Mouse(kInputMouseMove, 500, 500)));
+    ASSERT_TRUE(cameo.HandleInput(Mouse(kInputMouseButtonUp, 500, 500)));
+    const auto [x, y] = cameo.GetPosition();
+    EXPECT_TRUE(std::isfinite(x) && std::isfinite(y));
+    // Content with no width at all: the drag leaves the position as it was.
+    cameo.SetContentRect(RectI(0, 0, 0, 0));
+    EXPECT_FALSE(cameo.IsVisible() && cameo.HandleInput(Mouse(kInputMouseButtonDown, 0, 0)));
 }
 
 TEST_F(CameoOverlayViewTest, DefaultPositionAboveALogo) {

@@ -100,6 +100,11 @@ TEST(LogoWatermarkTest, DocumentLogoWaitsForItsAsset) {
         EXPECT_EQ(host.redraws, 0);
     }
     EXPECT_EQ(assets.released, 1) << "the request goes with the view";
+    // An asset manager that answers after the view has gone reaches nothing.
+    FakeAsset late;
+    late.ready = true;
+    assets.callback(&late);
+    EXPECT_EQ(log.Count("logo.png"), 1u);
     images.ReleaseAll();
 }
 

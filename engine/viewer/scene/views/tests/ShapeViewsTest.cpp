@@ -255,6 +255,18 @@ TEST_F(ShapeViewsTest, EntityFollowsTheObject) {
     }
 }
 
+TEST_F(ShapeViewsTest, AViewLeavesItsObjectWhenItGoes) {
+    tl::ZCircle circleDocument;
+    ZCircle circle(nullptr, circleDocument, circleDocument.style(styles));
+    circle.radius = 10;
+    {
+        EllipseView view(render.scene, render.models, circle, nullptr);
+        EXPECT_EQ(circle.GetView(), &view);
+    }
+    EXPECT_EQ(circle.GetView(), nullptr) << "the object answers its own bounds again, not a dead view's";
+    EXPECT_EQ(circle.GetBounds(), circle.GetLocalBounds());
+}
+
 TEST_F(ShapeViewsTest, ShadowScalesWithTheBoundsDiagonal) {
     FlippedObject object(false);
     object.shadow_ = std::make_unique<HasShadowComponent>(tl::ZShape().style(styles));
