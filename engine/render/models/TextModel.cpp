@@ -31,22 +31,10 @@ void AppendQuadIndices(Mesh& mesh, uint32_t n) {
     for (uint32_t i : order) mesh.AppendIndex(i);
 }
 
-RenderWorkQueue* WorkQueue() {
+// The installed render system, or null (models made outside one build nothing).
+RenderSystem* System() {
     IRenderServices* services = GetRenderServices();
-    RenderSystem* system = services ? services->GetRenderSystem() : nullptr;
-    return system ? &system->GetWorkQueue() : nullptr;
-}
-
-GlyphShapeCache* GlyphShapes() {
-    IRenderServices* services = GetRenderServices();
-    RenderSystem* system = services ? services->GetRenderSystem() : nullptr;
-    return system ? system->GetGlyphShapeCache() : nullptr;
-}
-
-GlyphTextureCache* GlyphTextures() {
-    IRenderServices* services = GetRenderServices();
-    RenderSystem* system = services ? services->GetRenderSystem() : nullptr;
-    return system ? system->GetGlyphTextureCache() : nullptr;
+    return services ? services->GetRenderSystem() : nullptr;
 }
 
 }  // namespace
@@ -113,11 +101,11 @@ TextModelImpl::QuadBuilder::~QuadBuilder() {
 TextModelImpl::TextModelImpl(Clock clock)
     : RenderModelImpl(ModelType::Text),
       clock_(clock ? clock : &GetMonotonicTimeMs),
-      glyphCache_(GlyphTextures()),
+      glyphCache_(System() ? System()->GetGlyphTextureCache() : nullptr),
       pool_(GetMeshBufferPool()) {}
 
 TextModelImpl::~TextModelImpl() {
-    if (RenderWorkQueue* queue = WorkQueue()) queue->Remove(this);
+    if (RenderSystem* system = System()) system->GetWorkQueue().Remove(this);
     for (Level& level : levels_) {
         level.buffers.clear();
         level.builders.clear();
@@ -287,7 +275,7 @@ void TextModelImpl::RequestLevel(int32_t level) {
     Level& l = levels_[size_t(level)];
     if (l.stamp == frame) return;
     l.stamp = frame;
-    if (RenderWorkQueue* queue = WorkQueue()) queue->Add(this, uint64_t(level));
+    if (RenderSystem* system = System()) system->GetWorkQueue().Add(this, uint64_t(level));
 }
 
 void TextModelImpl::BuildLevelNow(int32_t level) {
@@ -327,7 +315,7 @@ void TextModelImpl::OnGraphicsSuspended() {
 void TextModelImpl::OnGraphicsResumed() { BuildBackground(); }
 
 void TextModelImpl::CollectGlyphShapes(const Box2f& view, std::vector<GlyphShapeRecord>& out) {
-    GlyphShapeCache* shapes = GlyphShapes();
+    GlyphShapeCache* shapes = System() ? System()->GetGlyphShapeCache() : nullptr;
     if (!shapes) return;
     const bool everything = view.Contains(bounds_);
     for (const TextGlyph& g : glyphs_) {
