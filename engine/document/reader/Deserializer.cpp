@@ -81,7 +81,6 @@ bool Deserializer::checkXEnumType(const char* type, const std::string& expected)
 }
 
 void Deserializer::readFields(FieldSlots& slots, std::vector<XField>& extraFields) {
-    StateGuard guard(*this);
     std::vector<const tinyxml2::XMLElement*> unknown;
     const tinyxml2::XMLElement* xFields = nullptr;
 

@@ -73,7 +73,7 @@ public:
             heap_.resize(count, FieldSlot{nullptr, false});
             slots_ = heap_.data();
         } else {
-            for (size_t i = 0; i < count; ++i) inline_[i] = FieldSlot{nullptr, false};
+            std::memset(static_cast<void*>(inline_), 0, count * sizeof(FieldSlot));  // {nullptr, false}
         }
     }
     FieldSlots(const FieldSlots&) = delete;
@@ -245,7 +245,6 @@ private:
 
 template <class T>
 void Deserializer::readRecord(T& record) {
-    StateGuard guard(*this);
     if (enterRecord(elementName<T>())) readRecordBody(record);
 }
 
@@ -264,7 +263,6 @@ void Deserializer::readRecordBody(T& record) {
 
 template <class E>
 void Deserializer::readEnum(E& value) {
-    StateGuard guard(*this);
     bool isXEnum = false;
     const char* text = enumText(elementName<E>(), genericTypeName<E>(), isXEnum);
     if (!text) return;
