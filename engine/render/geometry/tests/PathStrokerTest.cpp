@@ -155,6 +155,17 @@ TEST(PathStrokerTest, DashesAreCutAlongEachContour) {
         EXPECT_EQ(PieceSpans(CutDashes({Open({{0, 0}, {10, 0}})}, style)), c.want) << c.name;
     }
 
+    // A pattern far finer than its path is not cut into millions of pieces: the stroke stays solid.
+    {
+        lorimo::test::LogCapture log;
+        LineStyle fine = Stroke(1);
+        fine.dashes = {0.5f, 0.5f};
+        const Contours solid = CutDashes({Open({{0, 0}, {1e7, 0}})}, fine);
+        ASSERT_EQ(solid.size(), 1u);
+        EXPECT_EQ(solid[0].points, (Points{{0, 0}, {1e7, 0}}));
+        EXPECT_EQ(log.Count("WARN PathStroker: dash pattern too fine for its path"), 1u);
+    }
+
     // Dashes run round corners, and every contour starts the pattern afresh.
     LineStyle style = Stroke(1);
     style.dashes = {4, 10};
