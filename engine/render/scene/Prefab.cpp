@@ -6,7 +6,9 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/images/ImageResourceManager.h"
 #include "engine/render/images/MipImage.h"
+#include "engine/render/models/ImageModel.h"
 #include "engine/render/models/ModelManager.h"
+#include "engine/render/models/TextModel.h"
 #include "engine/render/scene/Scene.h"
 #include "engine/text/fonts/FontManager.h"
 
@@ -67,11 +69,13 @@ MipImage* PrefabContent::GetMipImage(int32_t index) const {
 
 namespace {
 
-// The model that shows a prefab image in a bitmap fill: none until image models can be made over
-// mip images.
-RenderModel* BitmapImageModel(const PrefabContent& content, int32_t index) {
-    (void)content.GetMipImage(index);
-    return nullptr;
+// The model that shows a prefab image in a bitmap fill: an image model over the mip image at the
+// index, kept with the content; null when the index names no mip image.
+RenderModel* BitmapImageModel(PrefabContent& content, ModelManager& models, int32_t index) {
+    if (!content.GetMipImage(index)) return nullptr;
+    RenderModel* model = models.CreateImageModel(content.images[size_t(index)].get());
+    content.bitmapModels.push_back(models.MakeHandle(model));
+    return model;
 }
 
 bool IsAncestor(Entity* candidate, Entity* entity) {
@@ -120,14 +124,28 @@ PrefabContent BuildPrefabContent(PrefabData data, const std::optional<Path>& ima
                     BitmapFillDef* bitmap = shape->shape.fillStyles[i].GetBitmapFill();
                     if (!bitmap) continue;
                     const int32_t index = i < shape->bitmapImages.size() ? shape->bitmapImages[i] : -1;
-                    bitmap->imageModel = BitmapImageModel(content, index);
+                    bitmap->imageModel = BitmapImageModel(content, models, index);
                 }
                 model = models.CreateShapeModel(std::move(shape->shape), false);
+            } else if (auto* image = std::get_if<PrefabImageDesc>(&desc.value)) {
+                ImageResource* resource = image->imageIndex >= 0 && size_t(image->imageIndex) < content.images.size()
+                                              ? content.images[size_t(image->imageIndex)].get()
+                                              : nullptr;
+                model = models.CreateImageModel(resource, image->nominalSize);
+            } else if (auto* text = std::get_if<PrefabTextDesc>(&desc.value)) {
+                // Without glyph outlines there is nothing to show: no glyphs, empty bounds.
+                TextRenderData glyphs;
+                if (font.IsValid()) {
+                    glyphs.glyphs.reserve(text->glyphs.size());
+                    for (const PrefabGlyphPlacement& g : text->glyphs)
+                        glyphs.glyphs.push_back({g.x, g.y, g.size, g.color, GlyphKey(font, uint32_t(g.glyph))});
+                    glyphs.bounds = text->bounds;
+                }
+                model = models.CreateTextModel(glyphs, true);
             }
         }
         content.models.push_back(system ? system->GetModels().MakeHandle(model) : RenderModelPtr(model));
     }
-    (void)font;
     content.nodes = std::move(data.nodes);
     return content;
 }

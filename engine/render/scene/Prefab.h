@@ -149,11 +149,22 @@ public:
 };
 
 // What instances show: the nodes, one model per description and one image per record (each may
-// be null where it could not be made).
+// be null where it could not be made). Bitmap fills of shapes show their image through image
+// models of their own. Models go before the images they show.
 struct PrefabContent {
     std::vector<PrefabNode> nodes;
     std::vector<RenderModelPtr> models;
+    std::vector<RenderModelPtr> bitmapModels;
     std::vector<UniqueImageResource> images;
+
+    PrefabContent() = default;
+    PrefabContent(PrefabContent&&) = default;
+    PrefabContent& operator=(PrefabContent&&) = default;
+    ~PrefabContent() {
+        models.clear();
+        bitmapModels.clear();
+        images.clear();
+    }
 
     // The image at the index when it is a mip image, else null.
     MipImage* GetMipImage(int32_t index) const;

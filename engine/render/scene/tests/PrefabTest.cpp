@@ -8,6 +8,7 @@
 
 #include "engine/render/RenderSystem.h"
 #include "engine/render/images/MipImage.h"
+#include "engine/render/models/ImageModel.h"
 #include "engine/render/models/SimpleModels.h"
 #include "engine/render/scene/CanvasRenderer.h"
 #include "engine/render/scene/Prefab.h"
@@ -234,21 +235,24 @@ PrefabData SampleData() {
     node.SetMaskIndex(0);
     node.name = "étoile";
     data.AddModelDesc(PrefabModelDesc());
-    data.AddModelDesc(PrefabImageDesc{1, {640, 480}});
+    data.AddModelDesc(PrefabImageDesc{0, {640, 480}});
     PrefabTextDesc text;
     text.glyphs = {{1.5f, 2.5f, 12, 0xFF00FF80u, 0}, {10, 2.5f, 12, 0xFF00FF80u, 1}};
     text.bounds = Box2f(0, -10, 20, 3);
     data.AddModelDesc(text);
     PrefabTextDesc none;  // empty bounds travel as they are
     data.AddModelDesc(none);
-    // A red square and a bitmap fill of image 5, which does not exist.
+    // A red square, a bitmap fill of image 0 and one of image 1 (an empty record).
     PrefabShapeDesc shape;
     Path2D square;
     square.AddRectangle({0, 0}, {10, 10});
     shape.shape.AddPath(std::move(square), FillStyle(Color(1, 0, 0, 1)), LineStyle());
     shape.shape.FindOrAddFillStyle(FillStyle(BitmapFillDef()));
+    BitmapFillDef other;
+    other.kind = 1;
+    shape.shape.FindOrAddFillStyle(FillStyle(other));
     shape.shape = shape.shape.Build();
-    shape.bitmapImages = {-1, 5};
+    shape.bitmapImages = {-1, 0, 1};
     data.AddModelDesc(std::move(shape));
     data.valueLists = {{1, 2, 0xFFFFFFFFu}, {}};
     data.AddImage(PrefabImageRecord::Make("first", Path(PathLocation::NONE, "/tmp/a.png"), true, TSize<int>{7, 9}));
@@ -290,7 +294,7 @@ TEST(PrefabStreamTest, DataReadsBackEqualExceptTheDocumentedLosses) {
     EXPECT_EQ(back.nodes, data.nodes);
     ASSERT_EQ(back.modelDescs.size(), 5u);
     EXPECT_EQ(back.modelDescs[0].GetTag(), -1);
-    EXPECT_EQ(std::get<PrefabImageDesc>(back.modelDescs[1].value), (PrefabImageDesc{1, {1, 1}}))
+    EXPECT_EQ(std::get<PrefabImageDesc>(back.modelDescs[1].value), (PrefabImageDesc{0, {1, 1}}))
         << "the nominal size is not stored";
     EXPECT_EQ(std::get<PrefabTextDesc>(back.modelDescs[2].value), std::get<PrefabTextDesc>(data.modelDescs[2].value));
     EXPECT_TRUE(std::get<PrefabTextDesc>(back.modelDescs[3].value).bounds.IsEmpty());
@@ -345,6 +349,19 @@ TEST(PrefabStreamTest, CutOrInflatedDataIsRefusedWithoutAllocatingForIt) {
 
 }
 
+TEST_F(PrefabTest, WithoutGlyphOutlinesTextsShowNothing) {
+    PrefabData data;
+    PrefabTextDesc text;
+    text.glyphs = {{1, 2, 12, 0xFFFFFFFFu, 0}};
+    text.bounds = Box2f(0, 0, 5, 5);
+    data.AddModelDesc(text);
+    const PrefabContent content = BuildPrefabContent(std::move(data), std::nullopt);
+    ASSERT_EQ(content.models.size(), 1u);
+    ASSERT_NE(content.models[0], nullptr);
+    EXPECT_EQ(content.models[0]->GetType(), ModelType::Text);
+    EXPECT_TRUE(content.models[0]->GetBounds().IsEmpty());
+}
+
 TEST_F(PrefabTest, BuildingContentMakesOneModelPerDescriptionAndRegistersTheGlyphs) {
     PrefabData data = SampleData();
     data.images[0].file = Path(PathLocation::NONE, "/nonexistent/prefab.png");
@@ -356,6 +373,21 @@ TEST_F(PrefabTest, BuildingContentMakesOneModelPerDescriptionAndRegistersTheGlyp
     ASSERT_NE(content.models[4], nullptr);
     EXPECT_EQ(content.models[4]->GetType(), ModelType::Shape);
     EXPECT_EQ(content.models[4]->GetBounds(), Box2f(0, 0, 10, 10));
+    // Image descriptions show the image of their index at their nominal size; an index beyond
+    // the images shows nothing.
+    ASSERT_NE(content.models[1], nullptr);
+    EXPECT_EQ(content.models[1]->GetType(), ModelType::Image);
+    auto* image = static_cast<ImageModel*>(content.models[1].get());
+    EXPECT_EQ(image->GetImageResource(), content.images[0].get());
+    EXPECT_EQ(image->GetBounds(), Box2f(0, 0, 640, 480));
+    // Texts place their glyphs with the glyph-map font; an empty description is no model.
+    EXPECT_EQ(content.models[0], nullptr);
+    ASSERT_NE(content.models[2], nullptr);
+    EXPECT_EQ(content.models[2]->GetType(), ModelType::Text);
+    EXPECT_EQ(content.models[2]->GetBounds(), Box2f(0, -10, 20, 3));
+    // One bitmap fill found its mip image and shows it through an image model of its own.
+    ASSERT_EQ(content.bitmapModels.size(), 1u);
+    EXPECT_EQ(static_cast<ImageModel*>(content.bitmapModels[0].get())->GetImageResource(), content.images[0].get());
     ASSERT_EQ(content.images.size(), 3u);
     EXPECT_NE(content.GetMipImage(0), nullptr);
     EXPECT_EQ(content.images[1], nullptr) << "an empty record makes no image";
