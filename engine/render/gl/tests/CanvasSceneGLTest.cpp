@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "engine/render/gl/RenderBackendGL.h"
 #include "engine/render/images/ImageResourceManager.h"
 #include "engine/render/images/MipImage.h"
+#include "engine/render/images/StaticImage.h"
 #include "engine/render/models/ImageModel.h"
 #include "engine/render/scene/Entity.h"
 #include "engine/render/scene/Projection.h"
@@ -90,8 +92,14 @@ protected:
     }
     std::vector<RGBA> Render(RenderContext& context, RenderResult* result = nullptr) {
         const TSize<int> size = context.GetSize();
+        RenderSystem::ClearToDefault(*context.GetCommands());  // the canvas clears only the stencil
         const RenderResult r = context.RenderScene(*scene, Camera(size.width, size.height), 0);
         if (result) *result = r;
+        return ReadBack(context);
+    }
+    // Submits what was recorded and reads the whole target, top row first.
+    static std::vector<RGBA> ReadBack(RenderContext& context) {
+        const TSize<int> size = context.GetSize();
         context.Submit();
         std::vector<uint8_t> bytes(size_t(size.width * size.height * 4), 0xCD);
         context.ReadPixels(0, 0, size.width, size.height, bytes.data());
@@ -105,6 +113,7 @@ protected:
         EXPECT_TRUE(PumpUntil([&] { return shape->IsLevelReady(3); }));
         return shape;
     }
+    MipImage* MakeTranslucentMip();
 
     lorimo::test::TempDir dir;
     EngineScheduler scheduler;
@@ -153,6 +162,134 @@ TEST_F(CanvasSceneGLTest, TranslucentGradientShapesBlendOnceOverTheirBackground)
     RenderContext* context = Context(16, 8);
     const auto out = Render(*context);
     for (int x = 0; x < 16; ++x) EXPECT_NEAR(out[size_t(3 * 16 + x)][0], 128, 2) << x;
+}
+
+// A provider that leaves the level layout and files to the test.
+class QuietProvider final : public IMipImageProvider {
+public:
+    void Start(MipImage*) override {}
+    void OnFinished() override {}
+    void Cancel() override {}
+    void Prioritize() override {}
+    void PrioritizeLevel(int32_t) override {}
+};
+
+Path WriteSolid(const Path& path, int32_t width, int32_t height, const uint8_t rgba[4]) {
+    image::ImageDataPtr data = image::AllocateImage(width, height, image::PixelFormat::RGBA, image::ImageAllocPadding::None);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) std::memcpy(data->Row(y) + x * 4, rgba, 4);
+    image::WriteImage(*data, path, image::ImageFileFormat::PNG, 0);
+    return path;
+}
+
+// Level 0: 24 x 8 in three overlapping tiles (10 pixels wide at a step of 8); level 1: 12 x 4;
+// every pixel translucent blue. Ready with level 1 resident, level 0's tiles on files.
+MipImage* CanvasSceneGLTest::MakeTranslucentMip() {
+    const uint8_t blue[4] = {0, 0, 255, 128};
+    image::TileGrid level0, level1;
+    level0.Init(24, 8, 10, 1);
+    level1.Init(12, 4);
+    EXPECT_EQ(level0.tilesAcross, 3);
+    std::vector<Path> tiles;
+    for (int32_t t = 0; t < level0.GetTileCount(); ++t) {
+        const image::TileRect r = level0.GetTileRect(t);
+        tiles.push_back(WriteSolid(Path(PathLocation::NONE, dir / ("0_" + std::to_string(t) + ".png")), r.width,
+                                   r.height, blue));
+    }
+    MipImage* mip = system->GetImageResources()->CreateMipImage("fill", Path(PathLocation::NONE, dir.path()),
+                                                     std::make_unique<QuietProvider>());
+    mip->SetLevels(24, 8, {level0, level1});
+    mip->SetLevelFiles(0, tiles);
+    mip->SetLevelFiles(1, {WriteSolid(Path(PathLocation::NONE, dir / "1_0.png"), 12, 4, blue)});
+    EXPECT_TRUE(PumpUntil([&] { return mip->IsReady(); }));
+    return mip;
+}
+
+TEST_F(CanvasSceneGLTest, MipImagesDrawTheirBestResidentLevelTileByTile) {
+    MipImage* mip = MakeTranslucentMip();
+    MipImageImpl* impl = mip->GetMipImpl();
+    RenderContext* context = Context(24, 8);
+    float transform[16];
+    context->RectTransform(0, 0, 24, 8, transform);
+    const float scale[16] = {1.0f / 24, 0, 0, 0, 0, 1.0f / 8, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float imageToClip[16];
+    RenderSystem::MultiplyMatrices(transform, scale, imageToClip);
+    const float viewport[4] = {0, 0, 24, 8};
+    const Box2f all(0, 0, 24, 8);
+    EXPECT_EQ(RenderSystem::ChooseMipLevel(*impl, imageToClip, viewport), 0);
+
+    FrameRequestList requests;
+    EXPECT_FALSE(system->RenderImageLOD(*context->GetCommands(), *impl, imageToClip, viewport, all, Cxform{}, nullptr, 0,
+                                        PipelineSettings{}, requests, true))
+        << "only level 1 is resident: nothing drawn at the exact level";
+    ASSERT_EQ(requests.tiles.size(), 1u);
+    EXPECT_EQ(requests.tiles[0].level, 0);
+    EXPECT_EQ(ReadBack(*context)[0][3], 0);
+
+    EXPECT_FALSE(system->RenderImageLOD(*context->GetCommands(), *impl, imageToClip, viewport, all, Cxform{}, nullptr, 0,
+                                        PipelineSettings{}, requests, false))
+        << "level 1 stands in";
+    EXPECT_NEAR(ReadBack(*context)[3 * 24 + 12][3], 128, 2);
+
+    std::vector<TextLevelRequest> texts;
+    requests.Process(system->GetFrameNumber(), texts);
+    ASSERT_TRUE(PumpUntil([&] { return impl->IsAreaResident(0, all, false); }));
+    RenderSystem::ClearToDefault(*context->GetCommands());
+    EXPECT_TRUE(system->RenderImageLOD(*context->GetCommands(), *impl, imageToClip, viewport, all, Cxform{}, nullptr, 0,
+                                       PipelineSettings{}, requests, true));
+    const auto out = ReadBack(*context);
+    for (int32_t x = 0; x < 24; ++x)
+        for (int32_t y : {0, 4, 7})
+            EXPECT_NEAR(out[size_t(y * 24 + x)][3], 128, 2) << "each tile draws only its own part: " << x << "," << y;
+}
+
+TEST_F(CanvasSceneGLTest, ATranslucentRepeatedFillOverTiledLevelsBlendsEveryPixelOnce) {
+    MipImage* mip = MakeTranslucentMip();
+    ImageModel* model = system->GetModels().CreateImageModel(mip);
+    const FillStyle fill = FillStyle::MakeBitmapFill(
+        BitmapFillDef(0, model, BitmapWrapMode::Repeat, Matrix2D{}));
+    ShapeModelImpl* shape = Shape(Rectangle(0, 0, 48, 8), fill);
+    scene->CreateEntity(shape->GetRenderModel());
+    RenderContext* context = Context(48, 8);
+
+    // The first frame draws the resident small level and asks for the tiles of level 0.
+    RenderResult result;
+    Render(*context, &result);
+    EXPECT_TRUE(result.second) << "another level than wanted";
+    MipImageImpl* impl = mip->GetMipImpl();
+    ASSERT_TRUE(PumpUntil([&] { return impl->IsAreaResident(0, Box2f(0, 0, 48, 8), true); }));
+
+    const auto out = Render(*context, &result);
+    EXPECT_FALSE(result.second) << "drawn at the wanted level";
+    for (int32_t x = 0; x < 48; ++x)
+        for (int32_t y : {0, 4, 7}) {
+            const RGBA& p = out[size_t(y * 48 + x)];
+            EXPECT_NEAR(p[3], 128, 2) << "once, not blended twice where tiles meet: " << x << "," << y << " " << Text(p);
+            EXPECT_NEAR(p[2], 128, 2) << x << "," << y;
+        }
+}
+
+TEST_F(CanvasSceneGLTest, AnImageModelShowsItsRectangleOfTheImage) {
+    // Four opaque pixels in a row: red, green, blue, white; the model shows pixels 1 and 2.
+    const uint8_t pixels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    StaticImage* still = system->GetImageResources()->CreateStaticImage("row", pixels, 4, 1, kTextureFormatRGBA8, 0);
+    ImageModel* model = system->GetModels().CreateImageModel(still);
+    model->SetSourceRect(1, 0, 2, 1);
+    Entity* entity = scene->CreateEntity(model);
+    entity->SetTransform(Affine2D::Scale(8, 8));
+    RenderContext* context = Context(32, 8);
+    const auto out = Render(*context);
+    const auto at = [&](int x) { return out[size_t(4 * 32 + x)]; };
+    EXPECT_EQ(at(4)[3], 0) << "left of the rectangle: " << Text(at(4));
+    // Sampled bilinearly between texel centres: the near neighbour shows a little.
+    const auto near = [](const RGBA& a, const RGBA& b) {
+        for (size_t i = 0; i < 4; ++i)
+            if (std::abs(a[i] - b[i]) > 24) return false;
+        return true;
+    };
+    EXPECT_TRUE(near(at(12), {0, 255, 0, 255})) << Text(at(12));
+    EXPECT_TRUE(near(at(20), {0, 0, 255, 255})) << Text(at(20));
+    EXPECT_EQ(at(28)[3], 0) << "right of the rectangle: " << Text(at(28));
 }
 
 }  // namespace
