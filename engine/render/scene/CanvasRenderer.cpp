@@ -8,6 +8,7 @@
 #include "engine/render/backend/RenderCommandList.h"
 #include "engine/render/images/RenderImage.h"
 #include "engine/render/models/SimpleModels.h"
+#include "engine/render/models/TextModel.h"
 #include "engine/render/scene/Entity.h"
 #include "engine/render/scene/Scene.h"
 #include "foundation/Log.h"

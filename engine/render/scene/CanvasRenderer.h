@@ -28,10 +28,12 @@ class ImageModelImpl;
 class MipImageImpl;
 class RenderCommandList;
 class ShapeModelImpl;
+class TextModelImpl;
 class UIModelImpl;
 class VIGImageImpl;
 class ZoomAreaDecoratorModelImpl;
 struct DrawRange;
+struct GlyphShapeRecord;
 struct RenderStyle;
 class RenderSystem;
 class Scene;
@@ -44,6 +46,7 @@ public:
     using ModelRoutine = std::function<void(CanvasRenderer&, EntityImpl&, RenderModelImpl&)>;
 
     explicit CanvasRenderer(RenderSystem& system);
+    ~CanvasRenderer();
 
     // first: resources pending (a placeholder was drawn); second: incomplete (another level than
     // wanted, or an outdated shadow or impostor); time: when animated content changes next
@@ -98,6 +101,9 @@ public:
     void DrawBitmapFill(EntityImpl& entity, const RenderStyle& style, const render::DrawRange& range, const MeshBuffer& mesh);
     void DrawTiledBitmapFill(EntityImpl& entity, const RenderStyle& style, MipImageImpl& image, int32_t level,
                              const Box2f& area);
+    // Texts: glyph quads of the atlas level for their pixel size, or glyph outlines past the
+    // atlas; their background rectangles outside masks.
+    void DrawText(EntityImpl& entity, TextModelImpl& model);
     void DrawUIModel(EntityImpl& entity, UIModelImpl& model);
     void DrawZoomAreaDecorator(EntityImpl& entity, ZoomAreaDecoratorModelImpl& model);
     // The mesh range's buffers and its indexed draw.
@@ -140,6 +146,7 @@ private:
     double updateTime_ = 0;
     FrameRequestList requests_;
     std::array<ModelRoutine, 8> routines_;
+    std::vector<GlyphShapeRecord> glyphShapes_;  // scratch list of DrawText
 };
 
 }  // namespace lorimo::render

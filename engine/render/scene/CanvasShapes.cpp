@@ -16,6 +16,7 @@
 #include "engine/render/images/StaticImage.h"
 #include "engine/render/models/ImageModel.h"
 #include "engine/render/models/SimpleModels.h"
+#include "engine/render/models/TextModel.h"
 #include "engine/render/models/ViewTransform.h"
 #include "engine/render/models/ZoomAreaDecoratorModel.h"
 #include "engine/render/scene/CanvasDrawingSupport.h"
@@ -128,6 +129,9 @@ void CanvasRenderer::InstallContentRoutines() {
     });
     SetModelRoutine(ModelType::Shape, [](CanvasRenderer& canvas, EntityImpl& entity, RenderModelImpl& model) {
         if (auto* shape = dynamic_cast<ShapeModelImpl*>(&model)) canvas.DrawShape(entity, *shape);
+    });
+    SetModelRoutine(ModelType::Text, [](CanvasRenderer& canvas, EntityImpl& entity, RenderModelImpl& model) {
+        if (auto* text = dynamic_cast<TextModelImpl*>(&model)) canvas.DrawText(entity, *text);
     });
     SetModelRoutine(ModelType::UI, [](CanvasRenderer& canvas, EntityImpl& entity, RenderModelImpl& model) {
         if (auto* ui = dynamic_cast<UIModelImpl*>(&model)) canvas.DrawUIModel(entity, *ui);

@@ -174,27 +174,38 @@ void main() {
 }
 )";
 
-// Keeps the vertex colour where the texture's alpha reaches one half.
+// Glyph atlases hold coverage in their one (red) channel. Cutout: the transformed vertex colour
+// where the coverage reaches one half, nothing elsewhere (mask geometry has no partial pixels).
 constexpr const char* kAlphaCutout = R"(
+layout(std140) uniform FragmentUniforms {
+    vec4 u_multiply;
+    vec4 u_add;
+};
 uniform sampler2D u_texture0;
 in vec2 v_texcoord;
 in vec4 v_color;
 out vec4 fragColor;
 void main() {
-    if (texture(u_texture0, v_texcoord).a < 0.5) discard;
-    fragColor = vec4(v_color.rgb * v_color.a, v_color.a);
+    if (texture(u_texture0, v_texcoord).r < 0.5) discard;
+    vec4 c = clamp(v_color * u_multiply + u_add, 0.0, 1.0);
+    fragColor = vec4(c.rgb * c.a, c.a);
 }
 )";
 
-// The vertex colour with the texture's red channel as coverage (glyph atlases).
+// The transformed vertex colour with the texture's red channel as coverage (glyph atlases).
 constexpr const char* kAlphaMask = R"(
+layout(std140) uniform FragmentUniforms {
+    vec4 u_multiply;
+    vec4 u_add;
+};
 uniform sampler2D u_texture0;
 in vec2 v_texcoord;
 in vec4 v_color;
 out vec4 fragColor;
 void main() {
-    float coverage = texture(u_texture0, v_texcoord).r * v_color.a;
-    fragColor = vec4(v_color.rgb * coverage, coverage);
+    vec4 c = clamp(v_color * u_multiply + u_add, 0.0, 1.0);
+    float coverage = texture(u_texture0, v_texcoord).r * c.a;
+    fragColor = vec4(c.rgb * coverage, coverage);
 }
 )";
 

@@ -19,11 +19,13 @@
 #include "engine/render/images/MipImage.h"
 #include "engine/render/images/StaticImage.h"
 #include "engine/render/models/ImageModel.h"
+#include "engine/render/models/TextModel.h"
 #include "engine/render/scene/Entity.h"
 #include "engine/render/scene/Projection.h"
 #include "engine/render/scene/Scene.h"
 #include "engine/runtime/EngineScheduler.h"
 #include "engine/runtime/JobSystem.h"
+#include "engine/text/fonts/FontManager.h"
 #include "foundation/testing/TempDir.h"
 
 namespace lorimo::render {
@@ -54,7 +56,7 @@ protected:
         settings.forcedShapeLevel = 3;
         system = std::make_unique<RenderSystem>(nullptr, settings);
         system->SetBackendFactory([]() -> std::unique_ptr<RenderBackend> { return RenderBackendGL::Create(); });
-        ASSERT_TRUE(system->Init(nullptr));
+        ASSERT_TRUE(system->Init(&fonts));
         system->BeginFrame();
         scene = system->CreateScene();
     }
@@ -116,6 +118,7 @@ protected:
     MipImage* MakeTranslucentMip();
 
     lorimo::test::TempDir dir;
+    FontManager fonts;
     EngineScheduler scheduler;
     std::unique_ptr<RenderSystem> system;
     Scene* scene = nullptr;
@@ -290,6 +293,34 @@ TEST_F(CanvasSceneGLTest, AnImageModelShowsItsRectangleOfTheImage) {
     EXPECT_TRUE(near(at(12), {0, 255, 0, 255})) << Text(at(12));
     EXPECT_TRUE(near(at(20), {0, 0, 255, 255})) << Text(at(20));
     EXPECT_EQ(at(28)[3], 0) << "right of the rectangle: " << Text(at(28));
+}
+
+TEST_F(CanvasSceneGLTest, TextIsDrawnFromTheGlyphAtlasAtItsSizeClass) {
+    GlyphMap glyphs;
+    VectorPath square;
+    square.AddRectangle({0, -1}, {1, 0});  // one em, standing on the baseline
+    glyphs[1] = square;
+    const FontId font = fonts.AddUserGlyphMap(std::move(glyphs));
+    TextRenderData data;
+    data.glyphs.push_back({4, 28, 24, 0xFF0000FFu, GlyphKey(font, 1)});
+    data.glyphs.push_back({36, 28, 24, 0xFF0000FFu, GlyphKey(font, 1)});
+    data.bounds = Box2f(4, 4, 60, 28);
+    TextModel* text = system->GetModels().CreateTextModel(data, true);
+    scene->CreateEntity(text);
+    RenderContext* context = Context(64, 32);
+
+    std::vector<RGBA> out;
+    RenderResult result;
+    ASSERT_TRUE(PumpUntil([&] {
+        out = Render(*context, &result);
+        return !result.second;
+    })) << "the wanted glyph level gets built";
+    const auto at = [&](int x, int y) { return out[size_t(y * 64 + x)]; };
+    EXPECT_EQ(at(16, 16), (RGBA{255, 0, 0, 255})) << Text(at(16, 16));
+    EXPECT_EQ(at(48, 16), (RGBA{255, 0, 0, 255})) << Text(at(48, 16));
+    EXPECT_EQ(at(32, 16)[3], 0) << "between the glyphs: " << Text(at(32, 16));
+    EXPECT_EQ(at(16, 1)[3], 0) << "above the glyphs";
+    EXPECT_GE(system->GetFrameStatistics()->atlasGlyphBatches, 1);
 }
 
 }  // namespace
