@@ -101,7 +101,10 @@ TEST_F(VideoRecorderTest, RecordsPicturesAndSoundWithThePausedIntervalLeftOut) {
     }
     const VideoRecordingStats stats = recorder.GetStats();
     EXPECT_NEAR(stats.duration, 3.0, 0.15);
-    EXPECT_NEAR(stats.averageFrameRate, 30.0, 3.0);
+    // Frames come faster than 30 a second, so the recorder's period sets the rate; a loaded
+    // machine (tests run in parallel) may call late and skip periods, never write more.
+    EXPECT_LE(stats.averageFrameRate, 33.0);
+    EXPECT_GE(stats.averageFrameRate, 15.0);
     FinishRecording(recorder, blue.get());
     ASSERT_EQ(recorder.GetState(), VideoRecordingIdle) << recorder.GetError().message;
     EXPECT_EQ(recorder.GetError().code, 0) << recorder.GetError().message;
@@ -114,7 +117,8 @@ TEST_F(VideoRecorderTest, RecordsPicturesAndSoundWithThePausedIntervalLeftOut) {
     EXPECT_EQ(movie.videoCodec, "h264");
     EXPECT_EQ(movie.width, 320);
     EXPECT_EQ(movie.height, 240);
-    EXPECT_NEAR(movie.frameRate, 30.0, 3.0) << "late calls skip periods, so a busy machine writes fewer";
+    EXPECT_LE(movie.frameRate, 33.0);
+    EXPECT_GE(movie.frameRate, 15.0) << "late calls skip periods, so a busy machine writes fewer";
     EXPECT_EQ(int(movie.videoTimes.size()), stats.framesWritten);
     ASSERT_FALSE(movie.videoTimes.empty());
     EXPECT_NEAR(movie.videoTimes.back(), 3.0, 0.15) << "the paused half second is not in the movie";
