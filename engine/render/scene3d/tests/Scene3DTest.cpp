@@ -179,3 +179,27 @@ TEST(Scene3DTest, ImpostorEntityIsOneByOneUntilGeneratedAndUnregistersOnDestruct
 
 }  // namespace
 }  // namespace lorimo::render
+
+#include "engine/render/scene3d/Scene3DRenderer.h"
+
+namespace lorimo::render {
+namespace {
+
+TEST(Scene3DTest, RendererDestroysItsScenesWithTheirEntitiesAndIgnoresOthers) {
+    FakeImpostor impostor;
+    CorvinRenderer renderer(nullptr);
+    Scene3D* first = renderer.CreateScene3D();
+    Scene3D* second = renderer.CreateScene3D();
+    first->CreateImpostorEntity(&impostor);
+    Scene3D stranger(nullptr);
+    renderer.DestroyScene3D(&stranger);
+    renderer.DestroyScene3D(nullptr);
+    ASSERT_EQ(renderer.GetScenes().size(), 2u);
+    renderer.DestroyScene3D(first);
+    EXPECT_EQ(impostor.removed, 1) << "the scene's entities went with it";
+    ASSERT_EQ(renderer.GetScenes().size(), 1u);
+    EXPECT_EQ(renderer.GetScenes()[0].get(), second);
+}
+
+}  // namespace
+}  // namespace lorimo::render
