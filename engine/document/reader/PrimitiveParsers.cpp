@@ -53,13 +53,15 @@ const char* attributeValue(const tinyxml2::XMLElement* element, const char* name
 }
 
 bool readIntPrefix(const char* text, int32_t& out) {
+    // Decimal digits are '0'-'9' in every locale; blanks are the locale's, as for "%d".
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
     const char* p = text;
-    while (IsSpace(*p)) ++p;
+    while (!digit(*p) && IsSpace(*p)) ++p;
     bool negative = false;
     if (*p == '+' || *p == '-') negative = *p++ == '-';
-    if (!IsDigit(*p)) return false;
+    if (!digit(*p)) return false;
     int64_t value = 0;
-    for (; IsDigit(*p); ++p) {
+    for (; digit(*p); ++p) {
         value = value * 10 + (*p - '0');
         if (value > int64_t(std::numeric_limits<int32_t>::max()) + 1) return false;
     }
