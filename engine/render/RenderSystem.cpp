@@ -12,6 +12,7 @@
 #include "engine/render/scene/CanvasRenderer.h"
 #include "engine/render/scene/Scene.h"
 #include "engine/render/scene/ShadowGenerator.h"
+#include "engine/render/scene3d/Impostor.h"
 #include "engine/render/images/GlyphCache.h"
 #include "engine/render/images/ImageResourceManager.h"
 #include "engine/render/images/ImageStreamer.h"
@@ -101,7 +102,13 @@ RenderSystem::RenderSystem(Clock clock, const RenderSettings& settings)
     : clock_(clock ? clock : &GetMonotonicTimeMs),
       meshPool_(&bufferManager_, clock ? clock : &GetMonotonicTimeMs),
       workQueue_(clock ? clock : &GetMonotonicTimeMs),
-      settings_(settings) {}
+      settings_(settings) {
+    // Made at once: prefabs may ask for their impostor's manager before Init.
+    impostorGenerator_ = std::make_unique<ImpostorGenerator>(*this);
+    impostors_ = std::make_unique<ImpostorManager>(*impostorGenerator_);
+}
+
+IImpostorManager* RenderSystem::GetImpostorManager() { return impostors_.get(); }
 
 RenderSystem::~RenderSystem() {
     if (initialized_) {
@@ -231,6 +238,7 @@ bool RenderSystem::Start(void* fontManager, bool headless) {
     canvas_ = std::make_unique<CanvasRenderer>(*this);
     if (!shadowGenerator_) shadowGenerator_ = std::make_unique<ShadowGenerator>(*this);
     shadowGenerator_->Init();
+    impostorGenerator_->Init();
     initialized_ = true;
     LogMessage(LOG_INFO, kLogChannel, "Render system initialized.");
     return true;
@@ -262,6 +270,7 @@ void RenderSystem::Shutdown() {
         return;
     }
     shadowGenerator_->Shutdown();
+    impostorGenerator_->Shutdown();
     captures_.reset();
     canvas_.reset();
     textLevelQueue_.clear();
@@ -339,7 +348,7 @@ void RenderSystem::ResumeGraphics() {
     resources_->ResumeAll();
     models_.ResumeAll();
     dashPatterns_.RestoreTextures();
-    impostors_.RestoreImpostors();
+    impostors_->RestoreImpostors();
 }
 
 // ---- scenes ----
@@ -418,6 +427,7 @@ void RenderSystem::BeginFrame() {
 void RenderSystem::EndFrame() {
     if (shadowGenerator_ && !settings_.disableShadowGeneration) shadowGenerator_->ProcessFrame(settings_.shadowsPerFrame);
     workQueue_.Process();
+    if (impostorGenerator_) impostorGenerator_->Update();
     if (glyphTextures_) glyphTextures_->Update();
     if (streamer_) streamer_->Update();
     meshPool_.ProcessUploads(MeshBufferPool::kUploadTimeBudgetMs);

@@ -48,6 +48,8 @@ class CanvasRenderer;
 class RenderCaptureQueue;
 class Scene;
 class ShadowGenerator;
+class ImpostorGenerator;
+class ImpostorManager;
 class RenderCommandList;
 class RenderImageCache;
 struct CaptureTask;
@@ -175,8 +177,7 @@ struct ImpostorDeleter {
 };
 using ImpostorPtr = std::unique_ptr<Impostor, ImpostorDeleter>;
 
-// Pictures that stand in for prefabs; nothing makes them yet: no impostor is created, and
-// restoring them does nothing.
+// Pictures that stand in for prefabs (the render system's manager makes them).
 class IImpostorManager {
 public:
     virtual void RestoreImpostors() {}
@@ -280,7 +281,8 @@ public:
     GlyphTextureCache* GetGlyphTextureCache() { return glyphTextures_.get(); }
     // Glyph outlines as shape models (made by Init, gone after Shutdown).
     GlyphShapeCache* GetGlyphShapeCache() { return glyphShapes_.get(); }
-    IImpostorManager* GetImpostorManager() { return &impostors_; }
+    IImpostorManager* GetImpostorManager();
+    ImpostorGenerator* GetImpostorGenerator() { return impostorGenerator_.get(); }
     // The 1 x 1 white image UI batches without an image sample.
     Image* GetWhiteImage() const { return white_; }
 
@@ -390,7 +392,8 @@ private:
     std::unique_ptr<ImageResourceManager> resources_;
     ModelManager models_;
     LineDashPatternCache dashPatterns_;
-    struct NoImpostors final : IImpostorManager {} impostors_;
+    std::unique_ptr<ImpostorGenerator> impostorGenerator_;
+    std::unique_ptr<ImpostorManager> impostors_;
     RenderWorkQueue workQueue_;
     std::vector<std::unique_ptr<RenderContext>> contexts_;
     FrameStatistics frameStatistics_;
