@@ -323,5 +323,40 @@ TEST_F(CanvasSceneGLTest, TextIsDrawnFromTheGlyphAtlasAtItsSizeClass) {
     EXPECT_GE(system->GetFrameStatistics()->atlasGlyphBatches, 1);
 }
 
+TEST_F(CanvasSceneGLTest, TextPastTheAtlasIsDrawnFromGlyphOutlines) {
+    GlyphMap glyphs;
+    VectorPath square;
+    square.AddRectangle({0, -1}, {1, 0});  // one em, standing on the baseline
+    glyphs[1] = square;
+    glyphs[2] = VectorPath();  // a space: advances, has no outline
+    const FontId font = fonts.AddUserGlyphMap(std::move(glyphs));
+    TextRenderData data;
+    // Glyphs of 100 pixels are past what the atlases hold.
+    data.glyphs.push_back({8, 110, 100, 0xFF00FF00u, GlyphKey(font, 1)});
+    data.glyphs.push_back({120, 110, 100, 0xFF00FF00u, GlyphKey(font, 2)});
+    data.bounds = Box2f(8, 10, 220, 110);
+    TextModel* text = system->GetModels().CreateTextModel(data, true);
+    scene->CreateEntity(text);
+    RenderContext* context = Context(240, 120);
+
+    std::vector<RGBA> out;
+    RenderResult result;
+    ASSERT_TRUE(PumpUntil([&] {
+        out = Render(*context, &result);
+        return !result.second;
+    })) << "the glyph outlines get tessellated";
+    const auto at = [&](int x, int y) { return out[size_t(y * 240 + x)]; };
+    EXPECT_EQ(at(58, 60), (RGBA{0, 255, 0, 255})) << "inside the glyph: " << Text(at(58, 60));
+    EXPECT_EQ(at(12, 14), (RGBA{0, 255, 0, 255})) << "near its top left corner: " << Text(at(12, 14));
+    EXPECT_EQ(at(104, 106), (RGBA{0, 255, 0, 255})) << "near its bottom right corner: " << Text(at(104, 106));
+    EXPECT_EQ(at(4, 60)[3], 0) << "left of the glyph: " << Text(at(4, 60));
+    EXPECT_EQ(at(58, 5)[3], 0) << "above the glyph: " << Text(at(58, 5));
+    EXPECT_EQ(at(58, 114)[3], 0) << "below the baseline: " << Text(at(58, 114));
+    EXPECT_EQ(at(170, 60)[3], 0) << "the space draws nothing: " << Text(at(170, 60));
+    const FrameStatistics* stats = system->GetFrameStatistics();
+    EXPECT_EQ(stats->atlasGlyphBatches, 0) << "no atlas quads";
+    EXPECT_GE(stats->textsAsShapes, 1);
+}
+
 }  // namespace
 }  // namespace lorimo::render
