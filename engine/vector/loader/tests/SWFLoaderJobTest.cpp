@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "engine/render/testing/RecordingJobSystem.h"
+#include "engine/vector/loader/SWFBoundsJob.h"
 #include "engine/vector/loader/SWFLoader.h"
 #include "engine/vector/loader/SWFLoaderJob.h"
 #include "engine/vector/loader/SWFUnits.h"
@@ -107,19 +108,27 @@ TEST_F(SWFLoaderJobTest, LoadsIntoContentWithTheBoundsOfTheFile) {
     EXPECT_EQ(loader.GetContent().images.size(), 22u);
     EXPECT_TRUE(std::filesystem::exists(dir / "res/model_3/bitmaps/30.png"));
 
-    // The bounds are those of the file's content as a synchronous load without content gives them.
-    CoroutineContext<SWFLoadResult> bare = SWFLoader::Load(SWFLoadOptions{Path(PathLocation::DEFAULT), false}, file);
-    SWFLoadResult measured = SWFLoader::Wait(bare);
-    ASSERT_EQ(measured.error, SWFLoadError::None);
-    const Box2f expected = CalculateSWFBounds(measured.content);
-    EXPECT_FALSE(expected.IsEmpty());
-    EXPECT_EQ(loader.GetBounds(), expected);
+    // The bounds are those that the bounds job measures for the same file.
+    const SWFBoundsCalcJobResult measured = SWFBoundsCalcJob::Execute(SWFBoundsCalcJob{file});
+    ASSERT_EQ(measured.error, 0);
+    EXPECT_FALSE(measured.bounds.IsEmpty());
+    EXPECT_EQ(loader.GetBounds(), measured.bounds);
     // Shape 1 at (-20, 0) is the leftmost thing; the sprite's stroked square reaches furthest right.
     EXPECT_EQ(loader.GetBounds().minX, -20);
     EXPECT_EQ(loader.GetBounds().maxX, 102);  // the image: 2 pixels wide at x = 100
 
     loader.StartLoading();  // after the completion: nothing to move
     EXPECT_EQ(jobs.promoted.size(), 1u);
+}
+
+TEST_F(SWFLoaderJobTest, AnEmptyFirstFrameLoadsAsARootWithEmptyBounds) {
+    const Path file = WriteSWF("empty.swf", File(Concat({ShowFrame(), SquareShapeTag(1, 0, 0, 10), End()})));
+    SWFObjectLoader loader("model_3", file, Path(PathLocation::NONE, dir / "res"), Box2f(), 0, false);
+    jobs.RunPending();
+    ASSERT_EQ(loader.GetState(), render::PrefabLoader::kReady);
+    EXPECT_EQ(loader.GetContent().nodes.size(), 1u);
+    EXPECT_TRUE(loader.GetBounds().IsEmpty());
+    EXPECT_EQ(loader.GetSize(), TSize<float>(550, 400));
 }
 
 TEST_F(SWFLoaderJobTest, SteppingAndRunningThroughGiveTheSameResult) {
