@@ -1,6 +1,7 @@
 #include "engine/render/scene3d/Scene3DPasses.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/render/RenderSystem.h"
 #include "engine/render/models/RenderModel.h"
@@ -73,6 +74,37 @@ CardMesh SelectCardMesh(const Entity3D& entity, bool passWritesDepth, const Scen
     if (entity.hasShadow || !entity.opaque || entity.opacity != 1.0f || settings.noOpaquePass)
         return CardMesh::OutsetQuad;
     return passWritesDepth ? CardMesh::InsetQuad : CardMesh::EdgeRing;
+}
+
+}  // namespace lorimo::render
+
+namespace lorimo::render {
+
+CardShapeValues ComputeCardShapeValues(const Box2f& bounds, float contentWidth, float contentHeight,
+                                       float cornerRadius, Float2 radiusPixels, int viewportWidth,
+                                       int viewportHeight) {
+    CardShapeValues v;
+    const float w = bounds.GetWidth(), h = bounds.GetHeight();
+    if (contentWidth > 0 && contentHeight > 0) {
+        v.texOffset[0] = bounds.minX / contentWidth;
+        v.texOffset[1] = bounds.minY / contentHeight;
+        v.texScale[0] = w / contentWidth;
+        v.texScale[1] = h / contentHeight;
+    }
+    const float px = viewportWidth > 0 ? 2.0f / float(viewportWidth) : 0.0f;
+    const float py = viewportHeight > 0 ? 2.0f / float(viewportHeight) : 0.0f;
+    v.pixelDiagonal = std::sqrt(px * px + py * py);
+    // A radius below one pixel on screen is drawn as a sharp corner.
+    if (std::min(radiusPixels.x, radiusPixels.y) >= 1.0f && std::min(w, h) > 0) {
+        v.cornerInset = cornerRadius - cornerRadius / 1.4142135f;
+        v.cornerDiameter = 2.0f * cornerRadius / std::min(w, h);
+    }
+    if (w > h && h > 0) {
+        v.aspect[0] = w / h;
+    } else if (w > 0) {
+        v.aspect[1] = h / w;
+    }
+    return v;
 }
 
 }  // namespace lorimo::render

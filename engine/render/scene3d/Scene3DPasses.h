@@ -26,3 +26,23 @@ enum class CardMesh { OutsetQuad, InsetQuad, EdgeRing };
 CardMesh SelectCardMesh(const Entity3D& entity, bool passWritesDepth, const Scene3DPassSettings& settings);
 
 }  // namespace lorimo::render
+
+namespace lorimo::render {
+
+// The per-card values the card shader needs besides the matrices and colours.
+struct CardShapeValues {
+    float texOffset[2] = {0, 0};  // where the cut-out part starts in the image, as a fraction
+    float texScale[2] = {1, 1};   // how much of the image it spans
+    float pixelDiagonal = 0;      // one pixel's diagonal in normalised device units
+    float cornerInset = 0;        // where the corner arc meets the 45-degree diagonal; 0: no rounding
+    float cornerDiameter = 0;     // 2r relative to the card's smaller side
+    float aspect[2] = {1, 1};
+};
+
+// `bounds`: the local bounds the unit card is stretched over (content cut by the crop);
+// `radiusPixels`: the corner radius projected to pixels in x and y.
+CardShapeValues ComputeCardShapeValues(const Box2f& bounds, float contentWidth, float contentHeight,
+                                       float cornerRadius, Float2 radiusPixels, int viewportWidth,
+                                       int viewportHeight);
+
+}  // namespace lorimo::render

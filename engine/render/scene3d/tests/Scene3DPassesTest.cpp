@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/render/images/RenderImage.h"
 #include "engine/render/scene/tests/SceneTestSupport.h"
 #include "engine/render/scene3d/Scene3DPasses.h"
@@ -116,6 +118,33 @@ TEST_F(Scene3DPassesTest, OnlyShapeTextAndUIModelsAreDrawn) {
         EXPECT_EQ(drawList.size(), drawn ? 1u : 0u) << int(type);
         EXPECT_TRUE(opaqueList.empty());
     }
+}
+
+}  // namespace
+}  // namespace lorimo::render
+
+namespace lorimo::render {
+namespace {
+
+TEST(CardShapeValuesTest, CropPicksItsPartOfTheImageAndRoundsOnlyVisibleCorners) {
+    // A 200 x 100 image cropped to (50, 0)-(200, 60) with a radius of 10.
+    const Box2f bounds(50, 0, 200, 60);
+    CardShapeValues v = ComputeCardShapeValues(bounds, 200, 100, 10, {25, 25}, 1280, 720);
+    EXPECT_FLOAT_EQ(v.texOffset[0], 0.25f);
+    EXPECT_FLOAT_EQ(v.texOffset[1], 0);
+    EXPECT_FLOAT_EQ(v.texScale[0], 0.75f);
+    EXPECT_FLOAT_EQ(v.texScale[1], 0.6f);
+    EXPECT_FLOAT_EQ(v.pixelDiagonal, std::sqrt((2.0f / 1280) * (2.0f / 1280) + (2.0f / 720) * (2.0f / 720)));
+    EXPECT_NEAR(v.cornerInset, 10 - 10 / std::sqrt(2.0f), 1e-4);
+    EXPECT_FLOAT_EQ(v.cornerDiameter, 20.0f / 60);
+    EXPECT_FLOAT_EQ(v.aspect[0], 2.5f);
+    EXPECT_FLOAT_EQ(v.aspect[1], 1);
+
+    CardShapeValues tiny = ComputeCardShapeValues(Box2f(0, 0, 50, 100), 50, 100, 10, {0.5f, 3}, 100, 100);
+    EXPECT_EQ(tiny.cornerInset, 0) << "under a pixel on screen the corner stays sharp";
+    EXPECT_EQ(tiny.cornerDiameter, 0);
+    EXPECT_FLOAT_EQ(tiny.aspect[0], 1);
+    EXPECT_FLOAT_EQ(tiny.aspect[1], 2);
 }
 
 }  // namespace
