@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/image/ByteIO.h"
+#include "engine/image/ImageData.h"
 #include "engine/image/ImageLoader.h"
 #include "engine/image/ImageOps.h"
 #include "engine/image/JPEG.h"
@@ -160,6 +161,13 @@ CoroutineContext<SWFLoadError> SWFImageExporter::ExportLosslessImage(const swf::
     if (!options_.loadContent) {
         images_[id] = SWFImageDef{Path(PathLocation::NONE), width, height};
         co_return SWFLoadError::None;
+    }
+    // The size comes from the file: a few bytes can declare 65535 x 65535 pixels, whose rows the
+    // writer would produce (from an exhausted source) for minutes. Such images are refused like
+    // every other image beyond the image size limit.
+    if (int64_t{width} * height * 4 > image::GetMaxImageBytes()) {
+        LogFormat(LOG_ERROR, "SWFLoader::Load Image %d of %d x %d pixels is too large", id, width, height);
+        co_return SWFLoadError::Unsupported;
     }
     const Path path = MakeImagePath(id, "png");
     if (path.GetString().empty()) co_return SWFLoadError::IOError;

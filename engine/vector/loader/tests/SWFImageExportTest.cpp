@@ -252,6 +252,14 @@ TEST_F(SWFImageExportTest, FailuresGiveTheirErrorKinds) {
         EXPECT_TRUE(test::TempDir::Exists(folder + "/6.jpg"));
         EXPECT_FALSE(test::TempDir::Exists(folder + "/6.png"));
     }
+    // A lossless bitmap declaring more pixels than the image size limit allows: refused before
+    // a file is made, whatever its few compressed bytes hold.
+    {
+        test::LogCapture log;
+        EXPECT_EQ(Export(exporter, 36, LosslessBody(8, 5, 65535, 65535, 0, argb)), SWFLoadError::Unsupported);
+        EXPECT_TRUE(log.Contains("ERROR SWFLoader::Load Image 8 of 65535 x 65535 pixels is too large"));
+        EXPECT_FALSE(test::TempDir::Exists(folder + "/8.png"));
+    }
     // Written, but not an image that can be measured.
     {
         test::LogCapture log;
