@@ -132,6 +132,11 @@ void SWFEntityFactory::CreateEntities(int32_t parent, const Transform2Dd& accumu
     std::vector<int32_t> masks;
     std::vector<uint16_t> clipDepths;
     for (size_t i = 0; i < list.size(); ++i) {
+        if (++placed_ > kMaxPlacedInstances) {
+            if (!limitWarned_) Warn("SWFEntityFactory: more than %d placed instances, the rest left out", kMaxPlacedInstances);
+            limitWarned_ = true;
+            break;
+        }
         const SWFInstance& e = list[i];
         const int32_t group = groups.back();
         int32_t node = -1;
@@ -243,6 +248,11 @@ int32_t SWFEntityFactory::CreateEntityGroup(const SWFInstance& e, const Transfor
     }
     if (std::find(spritePath_.begin(), spritePath_.end(), e.characterId) != spritePath_.end()) {
         Warn("SWFEntityFactory::CreateEntityGroup: sprite def ID %d places itself", e.characterId);
+        return -1;
+    }
+    if (spritePath_.size() >= kMaxSpriteNesting) {
+        if (!limitWarned_) Warn("SWFEntityFactory: sprites nested deeper than %d left out", kMaxSpriteNesting);
+        limitWarned_ = true;
         return -1;
     }
     const int32_t node = data_.AddEntityNode().index;

@@ -64,6 +64,8 @@ private:
     std::map<int32_t, int32_t> textModelById_;
     std::map<std::pair<int32_t, uint32_t>, int32_t> glyphPosition_;
     std::vector<int32_t> spritePath_;  // sprites being entered, outermost first
+    int64_t placed_ = 0;                // instances walked so far
+    bool limitWarned_ = false;
 };
 
 }  // namespace lorimo::xvg

@@ -51,9 +51,11 @@ struct BoundsWalker {
     const SWFContent& content;
     Box2f twips;
     std::vector<int32_t> spriteStack;
+    int64_t placed = 0;
 
     void Walk(const std::vector<SWFInstance>& list, const Transform2Df& accumulated) {
         for (const SWFInstance& entry : list) {
+            if (++placed > kMaxPlacedInstances) return;
             const Transform2Df c = accumulated * entry.matrix;
             Box2f box;
             switch (entry.kind) {
@@ -63,6 +65,7 @@ struct BoundsWalker {
                     bool onStack = false;
                     for (int32_t id : spriteStack) onStack = onStack || id == entry.characterId;
                     if (onStack) break;  // a cycle of placements adds nothing new
+                    if (spriteStack.size() >= kMaxSpriteNesting) break;
                     spriteStack.push_back(entry.characterId);
                     Walk(it->second, c);
                     spriteStack.pop_back();

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 // Conversions between SWF units (integer twips, 16.16 fixed-point matrices) and engine units
 // (single-precision pixels, affine transforms, float boxes), baking a transform into a shape under
 // construction, and the pixel bounds of a loaded SWF's main timeline.
@@ -16,6 +18,12 @@ class Shape2DBuilder;
 namespace lorimo::xvg {
 
 inline constexpr float kTwipsPerPixel = 20.0f;
+// Limits on walking the placements of an outside file: sprites nested deeper than this, and
+// placed instances beyond this many in all, are left out. Without them a few hundred bytes of
+// sprites that each place the next one twice make 2^n instances, and a long chain of sprites
+// overflows the stack.
+inline constexpr size_t kMaxSpriteNesting = 256;
+inline constexpr int64_t kMaxPlacedInstances = 100000;
 
 // A 2-D affine transform: (x, y) maps to (a·x + c·y + tx, b·x + d·y + ty).
 template <typename T>

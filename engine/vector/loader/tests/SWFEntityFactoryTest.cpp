@@ -178,5 +178,40 @@ TEST(SWFEntityFactory, ImagesTextsAndMissingDefinitions) {
     EXPECT_EQ(log.All().size(), 7u) << ::testing::PrintToString(log.All());
 }
 
+// Outside files can nest sprites without a cycle yet without end: a chain longer than the stack
+// allows, or sprites that each place the next one twice (2^n instances from a few hundred bytes).
+// Both are cut at their limits and the load finishes.
+TEST(SWFEntityFactory, DeepAndExplodingPlacementsAreCutAtTheirLimits) {
+    const auto chain = [](int32_t count, int placements) {
+        SWFContent c;
+        c.images[1] = SWFImageDef{Path(PathLocation::NONE, "/b/1.png"), 10, 10};
+        for (int32_t id = 100; id < 100 + count; ++id) {
+            auto& list = c.sprites[id];
+            for (int k = 0; k < placements; ++k)
+                list.push_back(Entry(SWFInstanceKind::Sprite, id + 1, uint16_t(k + 1)));
+        }
+        c.sprites[100 + count] = {Entry(SWFInstanceKind::Image, 1, 1)};
+        c.displayList = {Entry(SWFInstanceKind::Sprite, 100, 1)};
+        c.width = c.height = 200;
+        return c;
+    };
+    {
+        lorimo::test::LogCapture log;
+        SWFContent c = chain(100000, 1);
+        EXPECT_TRUE(CalculateSWFBounds(c).IsEmpty()) << "the image lies past the nesting limit";
+        SWFPrefabData prefab = SWFEntityFactory::CreatePrefabData("deep", std::move(c));
+        EXPECT_EQ(prefab.data.nodes.size(), 1 + kMaxSpriteNesting);
+        EXPECT_TRUE(log.Contains("sprites nested deeper than 256 left out"));
+    }
+    {
+        lorimo::test::LogCapture log;
+        SWFContent c = chain(60, 2);
+        (void)CalculateSWFBounds(c);
+        SWFPrefabData prefab = SWFEntityFactory::CreatePrefabData("wide", std::move(c));
+        EXPECT_LE(prefab.data.nodes.size(), size_t(kMaxPlacedInstances) + 1);
+        EXPECT_TRUE(log.Contains("more than 100000 placed instances, the rest left out"));
+    }
+}
+
 }  // namespace
 }  // namespace lorimo::xvg
