@@ -232,7 +232,7 @@ void Scene::ProcessMovedObjects() {
     }
 }
 
-void Scene::LoadViewsInPathOrder(const ZPath& path, RenderContext& context, const CameraTransitionFactory& flights) {
+void Scene::LoadViewsInPathOrder(const ZPath& path, ViewLoadContext& context, const CameraTransitionFactory& flights) {
     std::list<ZObject*> order(objects_.begin(), objects_.end());
     std::unordered_map<const ZObject*, std::list<ZObject*>::iterator> where;
     where.max_load_factor(1.0f);

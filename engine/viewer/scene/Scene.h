@@ -183,7 +183,7 @@ public:
     // Once per frame: updates the index for the moved objects and tells the moved listeners.
     void ProcessMovedObjects();
     // Asks every object's view to load, objects the path shows first coming first.
-    void LoadViewsInPathOrder(const ZPath& path, RenderContext& context, const CameraTransitionFactory& flights);
+    void LoadViewsInPathOrder(const ZPath& path, ViewLoadContext& context, const CameraTransitionFactory& flights);
 
     // The camera and its animation.
     void SetCamera(const Camera& camera) { camera_.SetCamera(camera); }

@@ -116,7 +116,7 @@ TEST(EntityCreationTest, RandomDocumentsLoadAndAnswer) {
         ZPath path;
         for (ZObject* object : scene.GetObjects()) path.steps.push_back({object, {}});
         scene.SortTopicChildrenByPath(path);
-        RenderContext context;
+        ViewLoadContext context;
         scene.LoadViewsInPathOrder(path, context, testing::LinearFlightFactory());
         for (ZObject* object : scene.GetObjects()) {
             object->SetTransform(SimilarityTransform(glm::dvec2(seed * 1000.0, 0), 2, 0));

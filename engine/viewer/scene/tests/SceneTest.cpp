@@ -30,7 +30,7 @@ public:
     RecordingView(const ZObject& object, std::vector<std::string>& loads)
         : bounds_(object.GetLocalBounds()), id_(object.GetId()), loads_(loads) {}
     Box2f GetBounds() const override { return bounds_; }
-    void Load(RenderContext&) override { loads_.push_back(id_); }
+    void Load(ViewLoadContext&) override { loads_.push_back(id_); }
 
 private:
     Box2f bounds_;
@@ -63,7 +63,7 @@ TEST(LoadOrderTest, ViewsLoadInTheOrderThePathShowsThem) {
     LoadingScene s(Square("A", 0, 0, 10) + Square("B", 100, 0, 10) + Square("C", 200, 0, 10) + Square("x2", 150, 0, 4) +
                    Square("x1", 50, 0, 4) + Square("far", 0, 500, 4) + Square("noview", 50, 0, 2));
     s.AttachViews({"A", "B", "C", "x2", "x1", "far"});
-    RenderContext context;
+    ViewLoadContext context;
     LinearFlightFactory flights;
 
     const ZPath path{{{s.Get("A"), {}}, {s.Get("B"), {}}, {s.Get("C"), {}}}};

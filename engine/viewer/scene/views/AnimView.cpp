@@ -25,7 +25,7 @@ AnimView::~AnimView() {
     if (requestId_ != 0) images_.CancelRequest(requestId_);
 }
 
-void AnimView::Load(RenderContext& context) {
+void AnimView::Load(ViewLoadContext& context) {
     (void)context;
     NotifyLoadStarted();
     requestId_ = images_.RequestImage(image_.mediaAssetId, image_.GetId(),

@@ -31,7 +31,7 @@ public:
     ~AnimView() override;
 
     Box2f GetBounds() const override { return bounds_; }
-    void Load(RenderContext& context) override;
+    void Load(ViewLoadContext& context) override;
     void UpdateTransform() override;
 
     render::Entity* GetImageEntity() const { return imageEntity_; }

@@ -36,7 +36,7 @@ public:
     virtual void UpdateTransform(const SimilarityTransform& transform) = 0;
     // Starts loading; the view is loaded when the load ends, successfully or not.
     virtual void LoadAssets() = 0;
-    void Load(RenderContext& context) override {
+    void Load(ViewLoadContext& context) override {
         (void)context;
         LoadAssets();
     }

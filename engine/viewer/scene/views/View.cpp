@@ -2,7 +2,7 @@
 
 namespace lorimo::viewer {
 
-void View::Load(RenderContext& context) {
+void View::Load(ViewLoadContext& context) {
     (void)context;
     NotifyLoadStarted();
     NotifyLoaded();

@@ -17,9 +17,9 @@ namespace lorimo::viewer {
 class View;
 
 // What the viewer session hands to the views when they load; the scene only passes it on.
-class RenderContext {
+class ViewLoadContext {
 public:
-    virtual ~RenderContext() = default;
+    virtual ~ViewLoadContext() = default;
 };
 
 // Told when a view starts loading and when it has loaded (the scene view keeps its loading list).
@@ -49,7 +49,7 @@ public:
     virtual bool IsLoaded() const { return loaded_; }
     virtual bool IsReadyToShow() const { return loaded_; }
     // A view without anything to fetch is loaded at once.
-    virtual void Load(RenderContext& context);
+    virtual void Load(ViewLoadContext& context);
     virtual void UpdateLoading() {}
     // Border included.
     virtual bool HitTest(float x, float y);

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ZPath path;
     for (ZObject* object : scene.GetObjects()) path.steps.push_back({object, {}});
     scene.SortTopicChildrenByPath(path);
-    RenderContext context;
+    ViewLoadContext context;
     scene.LoadViewsInPathOrder(path, context, testing::LinearFlightFactory());
 
     for (ZObject* object : scene.GetObjects()) {

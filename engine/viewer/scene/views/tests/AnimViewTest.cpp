@@ -70,7 +70,7 @@ protected:
     FakeVIGManager vigs;
     RecordingObserver observer;
     HeldImageModel* made = nullptr;
-    RenderContext context;
+    ViewLoadContext context;
 };
 
 TEST_F(AnimViewTest, ImageArrivesAtUnitSizeThenLoads) {

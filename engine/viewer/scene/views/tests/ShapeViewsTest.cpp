@@ -34,7 +34,7 @@ TEST(ViewBaseTest, DefaultLoadTellsStartThenLoadedAndHitsTheBorder) {
     RecordingObserver observer;
     Box view(&observer);
     EXPECT_FALSE(view.IsLoaded());
-    RenderContext context;
+    ViewLoadContext context;
     view.Load(context);
     ASSERT_EQ(observer.events.size(), 2u);
     EXPECT_TRUE(observer.events[0].started);
