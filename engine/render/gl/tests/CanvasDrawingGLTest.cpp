@@ -10,6 +10,7 @@
 #include "engine/render/backend/RenderCommandList.h"
 #include "engine/render/geometry/ShapeStyles.h"
 #include "engine/render/gl/RenderBackendGL.h"
+#include "engine/render/gl/tests/GLTestSupport.h"
 
 namespace lorimo::render {
 namespace {
@@ -17,23 +18,8 @@ namespace {
 using RGBA = std::array<int, 4>;
 
 // Canvas drawing on Mesa's llvmpipe: what is recorded into offscreen contexts is read back.
-class CanvasDrawingGLTest : public ::testing::Test {
+class CanvasDrawingGLTest : public testing::GLRenderSystemTest {
 protected:
-    static void SetUpTestSuite() {
-        platform::GetGLDevice().Setup(nullptr, nullptr);
-        ASSERT_TRUE(platform::GetGLDevice().Init(false)) << "an EGL context must be available (Mesa llvmpipe)";
-    }
-    static void TearDownTestSuite() { platform::GetGLDevice().Shutdown(); }
-
-    void SetUp() override {
-        system.SetBackendFactory([]() -> std::unique_ptr<RenderBackend> { return RenderBackendGL::Create(); });
-        ASSERT_TRUE(system.Init(nullptr));
-        system.BeginFrame();
-    }
-    void TearDown() override {
-        if (system.IsInitialized()) system.Shutdown();
-    }
-
     RenderContext* Context(int32_t width, int32_t height, bool stencil = false) {
         RenderContextSettings settings;
         settings.flags[1] = stencil;
@@ -66,7 +52,6 @@ protected:
         return out;
     }
 
-    RenderSystem system;
 };
 
 bool Near(const RGBA& a, const RGBA& b, int tolerance) {

@@ -27,6 +27,7 @@
 #include "engine/runtime/JobSystem.h"
 #include "engine/text/fonts/FontManager.h"
 #include "foundation/testing/TempDir.h"
+#include "engine/render/gl/tests/GLTestSupport.h"
 
 namespace lorimo::render {
 namespace {
@@ -39,14 +40,8 @@ std::string Text(const RGBA& c) {
 
 // Scenes drawn by the canvas renderer on Mesa's llvmpipe, with the job system running so that
 // images load; shapes are drawn at their level 3, which they build at once.
-class CanvasSceneGLTest : public ::testing::Test {
+class CanvasSceneGLTest : public testing::GLDeviceTest {
 protected:
-    static void SetUpTestSuite() {
-        platform::GetGLDevice().Setup(nullptr, nullptr);
-        ASSERT_TRUE(platform::GetGLDevice().Init(false)) << "an EGL context must be available (Mesa llvmpipe)";
-    }
-    static void TearDownTestSuite() { platform::GetGLDevice().Shutdown(); }
-
     void SetUp() override {
         JobSystemSettings jobSettings;
         jobSettings.numberOfWorkers = 1;

@@ -18,6 +18,7 @@
 #include "engine/render/testing/PixelCompare.h"
 #include "engine/render/testing/RecordingJobSystem.h"
 #include "foundation/testing/TempDir.h"
+#include "engine/render/gl/tests/GLTestSupport.h"
 
 namespace lorimo::render {
 namespace {
@@ -85,14 +86,8 @@ std::vector<Case> Cases() {
     return cases;
 }
 
-class GIFImageGLTest : public ::testing::Test {
+class GIFImageGLTest : public testing::GLDeviceTest {
 protected:
-    static void SetUpTestSuite() {
-        platform::GetGLDevice().Setup(nullptr, nullptr);
-        ASSERT_TRUE(platform::GetGLDevice().Init(false)) << "an EGL context must be available (Mesa llvmpipe)";
-    }
-    static void TearDownTestSuite() { platform::GetGLDevice().Shutdown(); }
-
     void SetUp() override {
         g_nowMs = 1000;
         system = std::make_unique<RenderSystem>(&FakeClockMs);

@@ -12,6 +12,7 @@
 #include "engine/render/gl/RenderBackendGL.h"
 #include "engine/render/gl/RenderObjectsGL.h"
 #include "foundation/testing/LogCapture.h"
+#include "engine/render/gl/tests/GLTestSupport.h"
 
 namespace lorimo::render {
 namespace {
@@ -36,14 +37,8 @@ constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}
 constexpr float kIdentityTextured[28] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1,
                                          1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0};
 
-class RenderBackendGLTest : public ::testing::Test {
+class RenderBackendGLTest : public testing::GLDeviceTest {
 protected:
-    static void SetUpTestSuite() {
-        platform::GetGLDevice().Setup(nullptr, nullptr);
-        ASSERT_TRUE(platform::GetGLDevice().Init(false)) << "an EGL context must be available (Mesa llvmpipe)";
-    }
-    static void TearDownTestSuite() { platform::GetGLDevice().Shutdown(); }
-
     void SetUp() override {
         backend = RenderBackendGL::Create();
         ASSERT_NE(backend, nullptr);

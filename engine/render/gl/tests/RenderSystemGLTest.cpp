@@ -10,6 +10,7 @@
 #include "engine/render/gl/RenderBackendGL.h"
 #include "engine/render/images/RenderImage.h"
 #include "foundation/testing/LogCapture.h"
+#include "engine/render/gl/tests/GLTestSupport.h"
 
 namespace lorimo::render {
 namespace {
@@ -18,23 +19,8 @@ using RGBA = std::array<int, 4>;
 
 // The render system on the OpenGL backend over Mesa's llvmpipe, drawing into offscreen contexts
 // that are read back.
-class RenderSystemGLTest : public ::testing::Test {
+class RenderSystemGLTest : public testing::GLRenderSystemTest {
 protected:
-    static void SetUpTestSuite() {
-        platform::GetGLDevice().Setup(nullptr, nullptr);
-        ASSERT_TRUE(platform::GetGLDevice().Init(false)) << "an EGL context must be available (Mesa llvmpipe)";
-    }
-    static void TearDownTestSuite() { platform::GetGLDevice().Shutdown(); }
-
-    void SetUp() override {
-        system.SetBackendFactory([]() -> std::unique_ptr<RenderBackend> { return RenderBackendGL::Create(); });
-        ASSERT_TRUE(system.Init(nullptr));
-        system.BeginFrame();
-    }
-    void TearDown() override {
-        if (system.IsInitialized()) system.Shutdown();
-    }
-
     IRenderContext* Context(int32_t width, int32_t height) {
         IRenderContext* context = system.CreateRenderContext({width, height}, RenderContextSettings{});
         EXPECT_NE(context, nullptr);
@@ -61,7 +47,6 @@ protected:
         return image;
     }
 
-    RenderSystem system;
 };
 
 bool Near(const RGBA& a, const RGBA& b, int tolerance = 1) {

@@ -11,6 +11,7 @@
 #include "engine/render/scene/Scene.h"
 #include "engine/render/scene/ShadowGenerator.h"
 #include "engine/render/scene/tests/SceneTestSupport.h"
+#include "engine/render/gl/tests/GLTestSupport.h"
 
 namespace lorimo::render {
 namespace {
@@ -18,14 +19,8 @@ namespace {
 using RGBA = std::array<int, 4>;
 
 // A red square with a black drop shadow, drawn by the canvas on llvmpipe and read back.
-class ShadowGLTest : public ::testing::Test {
+class ShadowGLTest : public testing::GLDeviceTest {
 protected:
-    static void SetUpTestSuite() {
-        platform::GetGLDevice().Setup(nullptr, nullptr);
-        ASSERT_TRUE(platform::GetGLDevice().Init(false)) << "an EGL context must be available (Mesa llvmpipe)";
-    }
-    static void TearDownTestSuite() { platform::GetGLDevice().Shutdown(); }
-
     void SetUp() override {
         system.SetBackendFactory([]() -> std::unique_ptr<RenderBackend> { return RenderBackendGL::Create(); });
         ASSERT_TRUE(system.Init(nullptr));

@@ -14,6 +14,7 @@
 #include "engine/render/gl/RenderBackendGL.h"
 #include "engine/render/images/VIGCompositing.h"
 #include "engine/render/testing/PixelCompare.h"
+#include "engine/render/gl/tests/GLTestSupport.h"
 
 namespace lorimo::render {
 namespace {
@@ -45,13 +46,8 @@ struct Case {
     int32_t colorCount;
 };
 
-class VIGCompositingGLTest : public ::testing::Test {
+class VIGCompositingGLTest : public testing::GLDeviceTest {
 protected:
-    static void SetUpTestSuite() {
-        platform::GetGLDevice().Setup(nullptr, nullptr);
-        ASSERT_TRUE(platform::GetGLDevice().Init(false)) << "an EGL context must be available (Mesa llvmpipe)";
-    }
-    static void TearDownTestSuite() { platform::GetGLDevice().Shutdown(); }
 };
 
 TEST_F(VIGCompositingGLTest, GPUFramesMatchTheCPUReference) {

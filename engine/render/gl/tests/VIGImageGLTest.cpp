@@ -20,6 +20,7 @@
 #include "engine/render/testing/PixelCompare.h"
 #include "engine/render/testing/RecordingJobSystem.h"
 #include "foundation/testing/TempDir.h"
+#include "engine/render/gl/tests/GLTestSupport.h"
 
 namespace lorimo::render {
 namespace {
@@ -40,14 +41,8 @@ VIGTestImage Indices(uint16_t x, uint16_t y, uint16_t w, uint16_t h, uint16_t pa
     return image;
 }
 
-class VIGImageGLTest : public ::testing::Test {
+class VIGImageGLTest : public testing::GLDeviceTest {
 protected:
-    static void SetUpTestSuite() {
-        platform::GetGLDevice().Setup(nullptr, nullptr);
-        ASSERT_TRUE(platform::GetGLDevice().Init(false)) << "an EGL context must be available (Mesa llvmpipe)";
-    }
-    static void TearDownTestSuite() { platform::GetGLDevice().Shutdown(); }
-
     void SetUp() override {
         previous_ = SetJobSystem(&jobs);
         system.SetBackendFactory([]() -> std::unique_ptr<RenderBackend> { return RenderBackendGL::Create(); });

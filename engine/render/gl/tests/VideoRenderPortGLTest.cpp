@@ -15,20 +15,15 @@
 #include "engine/render/gl/RenderObjectsGL.h"
 #include "engine/render/images/VideoImage.h"
 #include "engine/runtime/PixelBuffer.h"
+#include "engine/render/gl/tests/GLTestSupport.h"
 
 namespace lorimo::render {
 namespace {
 
 using Pixel = std::array<int, 4>;
 
-class VideoRenderPortGLTest : public ::testing::Test {
+class VideoRenderPortGLTest : public testing::GLDeviceTest {
 protected:
-    static void SetUpTestSuite() {
-        platform::GetGLDevice().Setup(nullptr, nullptr);
-        ASSERT_TRUE(platform::GetGLDevice().Init(false)) << "an EGL context must be available (Mesa llvmpipe)";
-    }
-    static void TearDownTestSuite() { platform::GetGLDevice().Shutdown(); }
-
     void SetUp() override {
         InstallGLVideoFrameCopier();
         system.SetBackendFactory([]() -> std::unique_ptr<RenderBackend> { return RenderBackendGL::Create(); });
