@@ -48,6 +48,10 @@ public:
     virtual Box2f GetWorldRect() = 0;
     virtual ObjectId AddReadyCallback(std::function<void()> callback) = 0;
     virtual void RemoveReadyCallback(ObjectId id) = 0;
+    // The image holding the generated picture (its texture is what the card shows).
+    virtual Image* GetImage() = 0;
+    // Asks for generation (or moves a queued impostor to the front).
+    virtual void Request() = 0;
 
 protected:
     ~IImpostorContent() = default;

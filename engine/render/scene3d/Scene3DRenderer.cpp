@@ -2,10 +2,24 @@
 
 #include <algorithm>
 
+#include "engine/render/RenderSystem.h"
+
 namespace lorimo::render {
 
+CorvinRenderer::~CorvinRenderer() = default;
+
+void CorvinRenderer::Init(RenderSystem* system) {
+    system_ = system;
+    settings_ = system ? &system->GetSettings() : nullptr;
+}
+
+void CorvinRenderer::Shutdown() {
+    system_ = nullptr;
+    settings_ = nullptr;
+}
+
 Scene3D* CorvinRenderer::CreateScene3D() {
-    scenes_.push_back(std::make_unique<Scene3D>(images_));
+    scenes_.push_back(std::make_unique<Scene3D>(system_ ? system_->GetRenderImageCache() : nullptr));
     return scenes_.back().get();
 }
 

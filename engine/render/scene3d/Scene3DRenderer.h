@@ -1,15 +1,51 @@
 #pragma once
-// Owns the 3D scenes that the render system hands out.
+// Draws a 3D scene of flat cards into a render context: culled against the view frustum, opaque
+// interiors first with depth writes, then everything blended farthest first, with anti-aliased
+// edges, rounded crops, cached blurred shadows and shapes optionally drawn through a cached image.
+// It only appends commands; the render contexts submit them.
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
+#include "engine/render/backend/RenderTypes.h"
 #include "engine/render/scene3d/Scene3D.h"
+#include "foundation/Color.h"
 
 namespace lorimo::render {
 
+class RenderCommandList;
+class RenderContext;
+class RenderSystem;
+struct RenderSettings;
+struct Projection;
+
+struct Scene3DDrawResult {
+    bool contentMissing = false;
+    bool degraded = false;
+    double redrawTime = std::numeric_limits<double>::infinity();
+};
+
+// What every entity draw of one frame needs of the view.
+struct Scene3DViewParameters {
+    float viewportWidth = 0;
+    float viewportHeight = 0;
+    Matrix4f viewProjection{};
+    Matrix4f inverseViewProjection{};
+    double time = 0;  // seconds; animates GIFs
+};
+
 class CorvinRenderer {
 public:
-    explicit CorvinRenderer(RenderImageCache* images) : images_(images) {}
+    CorvinRenderer() = default;
+    ~CorvinRenderer();
+    CorvinRenderer(const CorvinRenderer&) = delete;
+    CorvinRenderer& operator=(const CorvinRenderer&) = delete;
+
+    // Called by the render system once its settings and built-in meshes exist.
+    void Init(RenderSystem* system);
+    // Destroys the offscreen helpers and forgets the render system; listed scenes stay.
+    void Shutdown();
 
     // A new, empty scene owned by the renderer.
     Scene3D* CreateScene3D();
@@ -18,9 +54,39 @@ public:
     void DestroyScene3D(Scene3D* scene);
     const std::vector<std::unique_ptr<Scene3D>>& GetScenes() const { return scenes_; }
 
+    Scene3DDrawResult RenderScene(RenderContext& context, Scene3D& scene, const Projection& projection);
+    // Appends the commands drawing one entity into the current list.
+    void DrawEntity(Entity3D& entity, const Scene3DViewParameters& view, const PipelineSettings& settings);
+
 private:
-    RenderImageCache* images_;
+    void DrawImageEntity(Entity3D& entity, const Scene3DViewParameters& view, const PipelineSettings& settings);
+    void DrawShapeEntity(Entity3D& entity, const Scene3DViewParameters& view, const PipelineSettings& settings);
+    void DrawTextEntity(Entity3D& entity, const Scene3DViewParameters& view, const PipelineSettings& settings);
+    // Draws the shape through its cached render image in the object cache (cache shapes on).
+    void DrawCachedShape(Entity3D& entity, ShapeModelImpl& shape, const Scene3DViewParameters& view,
+                         const PipelineSettings& settings);
+    // Draws `shape` at level `level`, or a complete neighbour; true when another level than the
+    // wanted one was found (then the wanted one is requested).
+    bool DrawShapeLevel(ShapeModelImpl& shape, RenderCommandList& list, const Matrix4f& viewProjection,
+                        int32_t level, const Cxform& cxform, const PipelineSettings& settings);
+    // Pushes the two card uniform blocks for an entity whose unit card covers `bounds`.
+    void WriteEntityUniforms(RenderCommandList& list, const Entity3D& entity, const Scene3DViewParameters& view,
+                             const Box2f& bounds, Float2 contentSize, bool writesDepth);
+    void RenderShadow(Entity3D& entity, const Scene3DViewParameters& view, const PipelineSettings& settings);
+    void EnsureBlurTargets(int32_t width, int32_t height);
+
+    RenderSystem* system_ = nullptr;
+    const RenderSettings* settings_ = nullptr;
     std::vector<std::unique_ptr<Scene3D>> scenes_;
+    RenderContext* blurTarget_ = nullptr;
+    RenderContext* auxBlurTarget_ = nullptr;
+    RenderContext* objectCache_ = nullptr;
+    bool contentMissing_ = false;
+    bool degraded_ = false;
+    double redrawTime_ = std::numeric_limits<double>::infinity();
+    RenderCommandList* currentList_ = nullptr;
+    std::vector<Entity3D*> opaqueList_;
+    std::vector<Entity3D*> drawList_;
 };
 
 }  // namespace lorimo::render

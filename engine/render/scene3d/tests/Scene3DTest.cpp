@@ -26,6 +26,8 @@ public:
         return ObjectId(1, 1);
     }
     void RemoveReadyCallback(ObjectId) override { ++removed; }
+    Image* GetImage() override { return nullptr; }
+    void Request() override {}
     void Fire() { callback_(); }
     bool ready = false;
     int removed = 0;
@@ -187,7 +189,7 @@ namespace {
 
 TEST(Scene3DTest, RendererDestroysItsScenesWithTheirEntitiesAndIgnoresOthers) {
     FakeImpostor impostor;
-    CorvinRenderer renderer(nullptr);
+    CorvinRenderer renderer;
     Scene3D* first = renderer.CreateScene3D();
     Scene3D* second = renderer.CreateScene3D();
     first->CreateImpostorEntity(&impostor);
