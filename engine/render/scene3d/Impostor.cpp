@@ -6,9 +6,13 @@
 
 #include "engine/render/RenderContext.h"
 #include "engine/render/backend/RenderCommandList.h"
+#include "engine/render/images/GIFImage.h"
+#include "engine/render/images/MipImage.h"
 #include "engine/render/images/RenderImage.h"
+#include "engine/render/models/ImageModel.h"
 #include "engine/render/models/ViewTransform.h"
 #include "engine/render/scene/CanvasRenderer.h"
+#include "engine/render/scene/Prefab.h"
 #include "engine/render/scene/Projection.h"
 #include "engine/render/scene/Scene.h"
 #include "foundation/Clock.h"
@@ -198,6 +202,27 @@ void ImpostorGenerator::Update() {
     keptRequests_.clear();
 }
 
+bool ImpostorGenerator::CheckContent(const PrefabContent& content) {
+    bool ready = true;
+    auto check = [&ready](const RenderModelPtr& model) {
+        if (!model || model->GetType() != ModelType::Image) return;
+        auto* image = dynamic_cast<ImageModelImpl*>(model->GetImpl());
+        ImageResource* resource = image ? image->GetImageResource() : nullptr;
+        // The canvas draws a failed image as nothing: waiting for it would keep the impostor
+        // queued for ever.
+        if (!resource || resource->IsReady() || resource->HasFailed()) return;
+        ready = false;
+        switch (resource->GetKind()) {
+        case ImageResourceKind::Mip: static_cast<MipImageImpl*>(resource->GetImpl())->Prioritize(); break;
+        case ImageResourceKind::GIF: static_cast<GIFImageImpl*>(resource->GetImpl())->Load(); break;
+        default: break;
+        }
+    };
+    for (const RenderModelPtr& model : content.models) check(model);
+    for (const RenderModelPtr& model : content.bitmapModels) check(model);
+    return ready;
+}
+
 bool ImpostorGenerator::Generate(Entry& entry) {
     ImpostorImpl& impostor = *entry.impostor;
     CanvasRenderer* canvas = system_.GetCanvasRenderer();
@@ -214,6 +239,7 @@ bool ImpostorGenerator::Generate(Entry& entry) {
         target_ = static_cast<RenderContext*>(system_.CreateRenderContext({r, r}, settings));
         if (!target_) return false;
     }
+    if (!CheckContent(impostor.GetSource())) return false;
 
     if (!entry.root) {
         std::vector<Entity*> entities;

@@ -88,6 +88,9 @@ public:
 
     // The picture's size for bounds of (width, height) at a resolution (below 1 counts as 1).
     static glm::ivec2 ImageSize(int32_t resolution, float width, float height);
+    // True when every image that the prefab's image models show can be drawn. Images still on
+    // their way are hurried (mip images) or started (GIFs); a failed image does not hold it up.
+    static bool CheckContent(const PrefabContent& content);
 
 private:
     struct Entry {
