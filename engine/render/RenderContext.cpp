@@ -9,6 +9,7 @@
 #include "engine/render/backend/RenderCommandList.h"
 #include "engine/render/images/RenderImage.h"
 #include "engine/render/scene/CanvasRenderer.h"
+#include "engine/render/scene3d/Scene3DRenderer.h"
 #include "engine/runtime/GPUManager.h"
 #include "foundation/Log.h"
 
@@ -413,6 +414,14 @@ RenderResult RenderContext::RenderScene(Scene& scene, const Projection& camera, 
     CanvasRenderer* canvas = system_.GetCanvasRenderer();
     if (!canvas) return {false, false, std::numeric_limits<double>::infinity()};
     return canvas->RenderScene(*this, scene, camera, (flags & 1) != 0);
+}
+
+Scene3DDrawResult IRenderContext::RenderScene3D(Scene3D&, const Projection&) { return {}; }
+
+Scene3DDrawResult RenderContext::RenderScene3D(Scene3D& scene, const Projection& projection) {
+    CorvinRenderer* renderer = system_.GetCorvinRenderer();
+    if (!renderer) return {};
+    return renderer->RenderScene(*this, scene, projection);
 }
 
 }  // namespace lorimo::render

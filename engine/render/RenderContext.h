@@ -22,7 +22,9 @@ class IRenderImage;
 class RenderCommandList;
 class RenderSystem;
 class Scene;
+class Scene3D;
 struct Projection;
+struct Scene3DDrawResult;  // Scene3DRenderer.h
 
 // flags[0] depth buffer, flags[1] stencil buffer, flags[2] antialiased (multisampled).
 inline bool HasDepthBuffer(const RenderContextSettings& s) { return s.flags[0]; }
@@ -89,6 +91,9 @@ public:
     // Draws a 2D scene through the canvas renderer; flags bit 0 drops an incomplete frame's
     // canvas commands. first: resources pending, second: incomplete, time: next update.
     virtual RenderResult RenderScene(Scene& scene, const Projection& camera, int32_t flags) = 0;
+    // Draws a 3D scene through the render system's 3D renderer; it needs depth and stencil
+    // buffers. A context of no render system draws nothing and answers an empty result.
+    virtual Scene3DDrawResult RenderScene3D(Scene3D& scene, const Projection& projection);
 
     // The runtime's names for the same operations.
     float GetContentScale() override { return GetScale(); }
@@ -153,6 +158,7 @@ public:
     void DrawLine(float x0, float y0, float x1, float y1, const Color& color) override;
     void Finish() override;
     RenderResult RenderScene(Scene& scene, const Projection& camera, int32_t flags) override;
+    Scene3DDrawResult RenderScene3D(Scene3D& scene, const Projection& projection) override;
 
 private:
     struct Line {

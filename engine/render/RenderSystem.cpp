@@ -13,6 +13,7 @@
 #include "engine/render/scene/Scene.h"
 #include "engine/render/scene/ShadowGenerator.h"
 #include "engine/render/scene3d/Impostor.h"
+#include "engine/render/scene3d/Scene3DRenderer.h"
 #include "engine/render/images/GlyphCache.h"
 #include "engine/render/images/ImageResourceManager.h"
 #include "engine/render/images/ImageStreamer.h"
@@ -34,22 +35,26 @@ RenderSystem::BackendFactory& ProcessGPUFactory() {
 
 constexpr SamplerDescriptor kSamplerTable[4] = {{0, 0, 0, 0}, {0, 1, 1, 1}, {1, 0, 0, 0}, {1, 1, 1, 1}};
 
-// The card meshes of the 3D renderer: a unit quad facing +z, one facing -z, and both; each
-// vertex carries its corner number.
+// The card meshes of the 3D renderer. A vertex is a corner of the unit card, the side its
+// anti-aliasing margin moves it to (+1 outwards, -1 inwards) and its corner number.
 Mesh MakeCardMesh(int32_t id) {
-    Mesh mesh(kVertexPosition3DInstance);
+    Mesh mesh(kVertexPosition2DOffsetIndex);
     const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     const uint16_t quad[6] = {0, 1, 3, 3, 1, 2};
-    const float front[] = {1.0f}, back[] = {-1.0f}, both[] = {-1.0f, 1.0f};
-    const float* sides = id == kMeshQuadFront ? front : id == kMeshQuadBack ? back : both;
-    const int32_t sideCount = id == kMeshQuadBoth ? 2 : 1;
+    // The band between the inner corners (0-3) and the outer ones (4-7), side by side.
+    const uint16_t ring[24] = {4, 5, 0, 0, 5, 1, 1, 5, 6, 6, 2, 1, 7, 3, 2, 2, 6, 7, 3, 7, 4, 4, 0, 3};
+    const float sides[2] = {id == kMeshOutsetQuad ? 1.0f : -1.0f, 1.0f};
+    const int32_t sideCount = id == kMeshEdgeRing ? 2 : 1;
     for (int32_t side = 0; side < sideCount; ++side) {
         for (int32_t c = 0; c < 4; ++c) {
             const float v[4] = {corners[c][0], corners[c][1], sides[side], float(c)};
             mesh.AppendVertices(v, 1);
         }
-        for (uint16_t i : quad) mesh.AppendIndex(uint16_t(4 * side + i));
     }
+    if (id == kMeshEdgeRing)
+        for (uint16_t i : ring) mesh.AppendIndex(i);
+    else
+        for (uint16_t i : quad) mesh.AppendIndex(i);
     return mesh;
 }
 
@@ -106,6 +111,7 @@ RenderSystem::RenderSystem(Clock clock, const RenderSettings& settings)
     // Made at once: prefabs may ask for their impostor's manager before Init.
     impostorGenerator_ = std::make_unique<ImpostorGenerator>(*this);
     impostors_ = std::make_unique<ImpostorManager>(*impostorGenerator_);
+    corvin_ = std::make_unique<CorvinRenderer>();
 }
 
 IImpostorManager* RenderSystem::GetImpostorManager() { return impostors_.get(); }
@@ -238,6 +244,7 @@ bool RenderSystem::Start(void* fontManager, bool headless) {
     canvas_ = std::make_unique<CanvasRenderer>(*this);
     if (!shadowGenerator_) shadowGenerator_ = std::make_unique<ShadowGenerator>(*this);
     shadowGenerator_->Init();
+    corvin_->Init(this);
     impostorGenerator_->Init();
     initialized_ = true;
     LogMessage(LOG_INFO, kLogChannel, "Render system initialized.");
@@ -270,6 +277,9 @@ void RenderSystem::Shutdown() {
         return;
     }
     shadowGenerator_->Shutdown();
+    // Before the image cache and the contexts go: it gives back its offscreen contexts and its
+    // scenes' cached images.
+    corvin_->Shutdown();
     impostorGenerator_->Shutdown();
     captures_.reset();
     canvas_.reset();
@@ -370,6 +380,10 @@ void RenderSystem::DestroyScene(Scene* scene) {
     }
     delete scene;
 }
+
+Scene3D* RenderSystem::CreateScene3D() { return corvin_->CreateScene3D(); }
+
+void RenderSystem::DestroyScene3D(Scene3D* scene) { corvin_->DestroyScene3D(scene); }
 
 // ---- contexts ----
 
@@ -515,6 +529,26 @@ void RenderSystem::DrawMesh(RenderCommandList& list, PrimitiveType primitive, in
     list.SetVertexBuffer(m->vertices->block, int32_t(m->vertices->offset));
     list.SetIndexBuffer(m->indices->block, int32_t(m->indices->offset), m->indices32 ? IndexType::UInt32 : IndexType::UInt16);
     list.DrawIndexed(primitive, baseVertex, firstIndex, indexCount);
+}
+
+void RenderSystem::DrawOverdrawOverlay(RenderCommandList& list, int32_t levels) {
+    if (levels < 1) return;
+    // The unit quad stretched over clip space.
+    const float fullScreen[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, -1, -1, 0, 1};
+    PipelineSettings state;
+    state.stencil.enabled = 1;
+    state.stencil.writeMask = 0;
+    for (int32_t count = 1; count <= levels; ++count) {
+        // Blue for one layer through green to red for `levels` and more, half transparent.
+        const float t = levels > 1 ? float(count - 1) / float(levels - 1) : 1.0f;
+        const float alpha = 0.5f;
+        const float colour[4] = {std::clamp(2 * t - 1, 0.0f, 1.0f) * alpha,
+                                 (1 - std::abs(2 * t - 1)) * alpha, std::clamp(1 - 2 * t, 0.0f, 1.0f) * alpha, alpha};
+        state.stencil.reference = uint8_t(std::min(count, 255));
+        // The test is reference <op> stored count.
+        state.stencil.compare = count < levels ? CompareFunction::Equal : CompareFunction::LessEqual;
+        DrawColouredQuad(list, fullScreen, colour, state);
+    }
 }
 
 void RenderSystem::DrawUIModel(RenderCommandList& list, const UIModel& model, const float transform[16],

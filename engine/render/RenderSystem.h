@@ -50,6 +50,8 @@ class Scene;
 class ShadowGenerator;
 class ImpostorGenerator;
 class ImpostorManager;
+class CorvinRenderer;
+class Scene3D;
 class RenderCommandList;
 class RenderImageCache;
 struct CaptureTask;
@@ -96,6 +98,17 @@ struct RenderSettings {
     bool disableCulling = false;
     int32_t maxCanvasDrawCalls = 0;  // positive: the canvas commands end after that many draws
     int32_t gifFrameOverride = -1;
+    // 3D scenes. Shapes take forceShapeLevel / forcedShapeLevel, glyph runs forceTextLevel /
+    // forcedAtlasLevel.
+    bool keepShadowSilhouettes = false;  // an invalid shadow is not rendered again
+    bool noShadowBlur = false;
+    bool frustumCulling = true;
+    bool sortOpaqueList = false;  // nearest opaque card first
+    bool noOpaquePass = false;    // every card blended, none drawn with depth writes
+    bool cacheShapes = false;     // shapes drawn through a cached offscreen image
+    bool alwaysRerenderCachedShapes = false;
+    bool overdrawView = false;  // fragments counted in the stencil and shown as a heat map
+    int32_t overdrawLevels = 5;
 };
 
 // Per-frame counters for display, reset by BeginFrame.
@@ -126,9 +139,11 @@ enum BuiltinMeshId : int32_t {
     kMeshInstancedQuads = 2,
     kMeshTexturedUnitQuad = 3,
     kMeshFrame = 4,
-    kMeshQuadFront = 5,
-    kMeshQuadBack = 6,
-    kMeshQuadBoth = 7,
+    // The 3D renderer's cards: the unit card grown by its anti-aliasing margin, the card shrunk
+    // by it, and the band between the two.
+    kMeshOutsetQuad = 5,
+    kMeshInsetQuad = 6,
+    kMeshEdgeRing = 7,
 };
 inline constexpr int kBuiltinMeshCount = 8;
 
@@ -234,6 +249,10 @@ public:
     Scene* CreateScene();
     void DestroyScene(Scene* scene);
     const std::vector<Scene*>& GetScenes() const { return scenes_; }
+    // 3D scenes, owned by the render system's one 3D renderer.
+    Scene3D* CreateScene3D();
+    void DestroyScene3D(Scene3D* scene);
+    CorvinRenderer* GetCorvinRenderer() { return corvin_.get(); }
     // Draws 2D scenes (made by Init, gone after Shutdown).
     CanvasRenderer* GetCanvasRenderer() { return canvas_.get(); }
     // Makes the pictures of drop shadows (made by the first Init, kept after Shutdown).
@@ -306,6 +325,9 @@ public:
     void DrawFullScreenQuad(RenderCommandList& list, int32_t id, const PipelineSettings& state);
     void DrawMesh(RenderCommandList& list, PrimitiveType primitive, int32_t mesh, int32_t indexCount,
                   int32_t baseVertex, int32_t firstIndex);
+    // A heat map of the stencil counts over the whole viewport: counts 1 .. levels - 1 each get
+    // their colour, counts of `levels` and above the last one.
+    void DrawOverdrawOverlay(RenderCommandList& list, int32_t levels);
     // Appends the UI model's draws: pipeline "Texture2D color", the model's lists copied into
     // per-frame buffers, one draw per batch with an image that has a texture.
     void DrawUIModel(RenderCommandList& list, const UIModel& model, const float transform[16],
@@ -407,6 +429,7 @@ private:
     Image* white_ = nullptr;
     std::unique_ptr<CanvasRenderer> canvas_;
     std::unique_ptr<ShadowGenerator> shadowGenerator_;
+    std::unique_ptr<CorvinRenderer> corvin_;
     std::vector<Scene*> scenes_;
     std::vector<TextLevelRequest> textLevelQueue_;
 };

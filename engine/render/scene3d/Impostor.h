@@ -14,6 +14,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/scene/Entity.h"
 #include "engine/render/scene/FrameRequestList.h"
+#include "engine/render/scene3d/Scene3D.h"
 #include "foundation/IntrusiveList.h"
 
 namespace lorimo::render {
@@ -22,7 +23,8 @@ class Image;
 class ImpostorGenerator;
 class RenderContext;
 
-class ImpostorImpl final : public Impostor {
+// Also the content of impostor cards in 3D scenes.
+class ImpostorImpl final : public Impostor, public IImpostorContent {
 public:
     ImpostorImpl(ImpostorGenerator& generator, const PrefabContent& source, int32_t resolution, bool lazy);
     ~ImpostorImpl();
@@ -37,8 +39,10 @@ public:
 
     // Leaves the queue and joins it again at the back.
     void Regenerate();
-    ObjectId AddReadyCallback(std::function<void()> callback);
-    void RemoveReadyCallback(ObjectId id);
+    ObjectId AddReadyCallback(std::function<void()> callback) override;
+    void RemoveReadyCallback(ObjectId id) override;
+    // The generated rectangle in the prefab's units ((0, 0, 1, 1) until generated).
+    Box2f GetWorldRect() override { return worldRect_; }
 
     void SetWorldRect(const Box2f& rect) { worldRect_ = rect; }
     // Not queued any more; each ready callback is told once and then dropped.
@@ -46,7 +50,7 @@ public:
 
     const PrefabContent& GetSource() const { return *source_; }
     int32_t GetResolution() const { return resolution_; }
-    Image* GetImage() const { return image_; }
+    Image* GetImage() override { return image_; }
     int32_t GetQueueId() const { return queueId_; }
 
     IntrusiveListHook managerHook;

@@ -151,6 +151,19 @@ void Entity3D::UpdateWorldBounds() {
     boundsValid = true;
 }
 
+void Scene3D::SetImageCache(RenderImageCache* images) {
+    for (const auto& entity : entities_) {
+        if (entity->imageCache) {
+            if (entity->shadowImage) entity->imageCache->DestroyImage(entity->shadowImage);
+            if (entity->cachedRender) entity->imageCache->DestroyImage(entity->cachedRender);
+        }
+        entity->shadowImage = entity->cachedRender = nullptr;
+        entity->shadowImageValid = entity->cachedRenderValid = false;
+        entity->imageCache = images;
+    }
+    images_ = images;
+}
+
 Entity3D* Scene3D::Add(std::unique_ptr<Entity3D> entity) {
     entities_.push_back(std::move(entity));
     return entities_.back().get();

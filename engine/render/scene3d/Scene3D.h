@@ -166,6 +166,9 @@ public:
     void DestroyEntity(IEntity3D* entity) override;
 
     const std::vector<std::unique_ptr<Entity3D>>& GetEntities() const { return entities_; }
+    // Moves the scene to another image cache (null: none): the entities' shadow and cached
+    // renders are given back to the old one and made again in the new one when next drawn.
+    void SetImageCache(RenderImageCache* images);
 
 private:
     Entity3D* Add(std::unique_ptr<Entity3D> entity);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/render/RenderSystem.h"
+#include "engine/render/scene3d/Scene3DRenderer.h"
 
 namespace lorimo::render {
 
@@ -93,5 +94,12 @@ Float2 ProjectedBoxSize(const Matrix4f& m, const Box2f& box, float viewportWidth
     };
     return {float(std::max(edge(0, 1), edge(3, 2))), float(std::max(edge(0, 3), edge(1, 2)))};
 }
+
+// Until the shadow pictures and cached shape renders are made, cards show without them.
+void CorvinRenderer::DrawCachedShape(Entity3D&, ShapeModelImpl&, const Scene3DViewParameters&, const PipelineSettings&) {}
+
+void CorvinRenderer::RenderShadow(Entity3D&, const Scene3DViewParameters&, const PipelineSettings&) {}
+
+void CorvinRenderer::EnsureBlurTargets(int32_t, int32_t) {}
 
 }  // namespace lorimo::render

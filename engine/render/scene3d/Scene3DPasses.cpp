@@ -19,7 +19,7 @@ bool IsDrawnModel(const RenderModelImpl& model) {
 
 }  // namespace
 
-void BuildScene3DPasses(const Scene3D& scene, const Matrix4f& vp, const Scene3DPassSettings& settings,
+void BuildScene3DPasses(const Scene3D& scene, const Matrix4f& vp, const RenderSettings& settings,
                         std::vector<Entity3D*>& opaqueList, std::vector<Entity3D*>& drawList) {
     // Planes from the rows of VP: w + x, w - x, w + y, w - y, w + z, w - z.
     float planes[6][4];
@@ -70,7 +70,7 @@ void BuildScene3DPasses(const Scene3D& scene, const Matrix4f& vp, const Scene3DP
               [](const Entity3D* a, const Entity3D* b) { return a->depthKey > b->depthKey; });
 }
 
-CardMesh SelectCardMesh(const Entity3D& entity, bool passWritesDepth, const Scene3DPassSettings& settings) {
+CardMesh SelectCardMesh(const Entity3D& entity, bool passWritesDepth, const RenderSettings& settings) {
     if (entity.hasShadow || !entity.opaque || entity.opacity != 1.0f || settings.noOpaquePass)
         return CardMesh::OutsetQuad;
     return passWritesDepth ? CardMesh::InsetQuad : CardMesh::EdgeRing;

@@ -14,6 +14,7 @@
 
 namespace lorimo::render {
 
+class GPUTexture;
 class RenderCommandList;
 class RenderContext;
 class RenderSystem;
@@ -35,6 +36,37 @@ struct Scene3DViewParameters {
     double time = 0;  // seconds; animates GIFs
 };
 
+// The vertex block of the card pipelines ("Sprite AA", "Sprite AA Interp"): the unit card is
+// stretched over `bounds` (x, y, width, height) by the vertex stage, which moves each corner
+// outwards or inwards by the anti-aliasing margin (`edge`: pixel diagonal in normalised device
+// units, corner inset, relative corner diameter) and picks the corner's colour transform.
+struct CardVertexUniforms {
+    float viewProjectionModel[16];
+    float model[16];
+    float inverseViewProjection[16];
+    float bounds[4];
+    float edge[4];
+    float multiply[4][4];  // per corner; corner 0's in all four when the card has one transform
+    float add[4][4];
+};
+static_assert(sizeof(CardVertexUniforms) == 352);
+
+// The fragment block of the card pipelines: texture placement, rounding, opacity and corner 0's
+// colour transform (which "Sprite AA" reads; the interpolating pipeline takes the vertex stage's).
+struct CardFragmentUniforms {
+    float texOffsetScale[4];  // offset x, y; scale x, y
+    float corner[4];          // inset, relative diameter, aspect x, aspect y
+    float params[4];          // opacity, 1 when the pass writes depth, pixel diagonal, 0
+    float multiply[4];
+    float add[4];
+};
+static_assert(sizeof(CardFragmentUniforms) == 80);
+
+struct CardUniforms {
+    CardVertexUniforms vertex;
+    CardFragmentUniforms fragment;
+};
+
 class CorvinRenderer {
 public:
     CorvinRenderer() = default;
@@ -44,7 +76,8 @@ public:
 
     // Called by the render system once its settings and built-in meshes exist.
     void Init(RenderSystem* system);
-    // Destroys the offscreen helpers and forgets the render system; listed scenes stay.
+    // Destroys the offscreen helpers and forgets the render system. Listed scenes stay (deleted
+    // with the renderer) but give back their cached images, which go with the render system.
     void Shutdown();
 
     // A new, empty scene owned by the renderer.
@@ -57,6 +90,13 @@ public:
     Scene3DDrawResult RenderScene(RenderContext& context, Scene3D& scene, const Projection& projection);
     // Appends the commands drawing one entity into the current list.
     void DrawEntity(Entity3D& entity, const Scene3DViewParameters& view, const PipelineSettings& settings);
+
+    // The two card blocks of an entity whose unit card covers `bounds` of a content of
+    // `contentSize`.
+    static CardUniforms MakeCardUniforms(const Entity3D& entity, const Scene3DViewParameters& view,
+                                         const Box2f& bounds, Float2 contentSize, bool writesDepth);
+    // Corner 0's colour transform with the entity's opacity as alpha multiplier.
+    static Cxform EntityColorTransform(const Entity3D& entity);
 
 private:
     void DrawImageEntity(Entity3D& entity, const Scene3DViewParameters& view, const PipelineSettings& settings);
@@ -72,6 +112,12 @@ private:
     // Pushes the two card uniform blocks for an entity whose unit card covers `bounds`.
     void WriteEntityUniforms(RenderCommandList& list, const Entity3D& entity, const Scene3DViewParameters& view,
                              const Box2f& bounds, Float2 contentSize, bool writesDepth);
+    // Draws `texture` as the entity's card over `bounds` with a card pipeline and card mesh
+    // (built-in mesh ids), pushing the card blocks first.
+    void DrawCard(Entity3D& entity, const Scene3DViewParameters& view, const PipelineSettings& settings,
+                  GPUTexture* texture, const Box2f& bounds, Float2 contentSize, int32_t pipeline, int32_t mesh);
+    // The texture an image entity shows this frame, asking for it when it is not there (null).
+    GPUTexture* GetContentTexture(Entity3D& entity, const Scene3DViewParameters& view);
     void RenderShadow(Entity3D& entity, const Scene3DViewParameters& view, const PipelineSettings& settings);
     void EnsureBlurTargets(int32_t width, int32_t height);
 

@@ -243,7 +243,11 @@ TEST_F(RenderSystemTest, BuiltinMeshesHoldTheirGeometry) {
         {kMeshUnitQuad, {0, 0, 1, 0, 1, 1, 0, 1}, {0, 1, 3, 3, 1, 2}},
         {kMeshFullScreenQuad, {-1, 1, 0, 0, 1, 1, 1, 0, 1, -1, 1, 1, -1, -1, 0, 1}, {0, 1, 3, 3, 1, 2}},
         {kMeshTexturedUnitQuad, {0, 0, 0, 0, 1, 0, 1, 0, 1, 1, 1, 1, 0, 1, 0, 1}, {0, 1, 3, 3, 1, 2}},
-        {kMeshQuadBack, {0, 0, -1, 0, 1, 0, -1, 1, 1, 1, -1, 2, 0, 1, -1, 3}, {0, 1, 3, 3, 1, 2}},
+        {kMeshOutsetQuad, {0, 0, 1, 0, 1, 0, 1, 1, 1, 1, 1, 2, 0, 1, 1, 3}, {0, 1, 3, 3, 1, 2}},
+        {kMeshInsetQuad, {0, 0, -1, 0, 1, 0, -1, 1, 1, 1, -1, 2, 0, 1, -1, 3}, {0, 1, 3, 3, 1, 2}},
+        {kMeshEdgeRing,
+         {0, 0, -1, 0, 1, 0, -1, 1, 1, 1, -1, 2, 0, 1, -1, 3, 0, 0, 1, 0, 1, 0, 1, 1, 1, 1, 1, 2, 0, 1, 1, 3},
+         {4, 5, 0, 0, 5, 1, 1, 5, 6, 6, 2, 1, 7, 3, 2, 2, 6, 7, 3, 7, 4, 4, 0, 3}},
     };
     for (const Case& c : cases) {
         const BuiltinMesh& mesh = system->GetBuiltinMesh(c.mesh);
@@ -262,7 +266,6 @@ TEST_F(RenderSystemTest, BuiltinMeshesHoldTheirGeometry) {
     }
     EXPECT_EQ(system->GetBuiltinMesh(kMeshInstancedQuads).indexCount, 48);
     EXPECT_EQ(system->GetBuiltinMesh(kMeshFrame).indexCount, 24);
-    EXPECT_EQ(system->GetBuiltinMesh(kMeshQuadBoth).indexCount, 12);
     // All of them share one block per kind.
     EXPECT_EQ(system->GetBufferManager()->GetPool(0).GetBlockCount(), 1);
     EXPECT_EQ(system->GetBufferManager()->GetPool(2).GetBlockCount(), 1);

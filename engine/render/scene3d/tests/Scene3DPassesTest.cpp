@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/render/RenderSystem.h"
 #include "engine/render/images/RenderImage.h"
 #include "engine/render/scene/tests/SceneTestSupport.h"
 #include "engine/render/scene3d/Scene3DPasses.h"
@@ -32,7 +33,7 @@ protected:
 
     UnitImage image;
     Scene3D scene{nullptr};
-    Scene3DPassSettings settings;
+    RenderSettings settings;
     std::vector<Entity3D*> opaqueList, drawList;
 };
 

@@ -1,0 +1,342 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/RenderSystem.h"
+#include "engine/render/geometry/ShapeModel.h"
+#include "engine/render/images/RenderImage.h"
+#include "engine/render/scene/Projection.h"
+#include "engine/render/scene3d/Scene3DRenderer.h"
+#include "engine/render/testing/RecordingBackend.h"
+#include "foundation/testing/LogCapture.h"
+
+namespace lorimo::render {
+namespace {
+
+using test::RecordingBackend;
+
+double g_now = 0;
+double Now() { return g_now; }
+
+// Image content whose texture the test can take away.
+class TestImage final : public IRenderImage {
+public:
+    TestImage(int32_t w, int32_t h) : texture(w, h, kTextureFormatRGBA8, false), size{w, h} {}
+    GPUTexture* GetTexture() override { return present ? &texture : nullptr; }
+    TSize<int> GetSize() override { return size; }
+    NullGPUTexture texture;
+    TSize<int> size;
+    bool present = true;
+};
+
+// An impostor that is never generated; it counts the requests.
+class PendingImpostor final : public IImpostorContent {
+public:
+    bool IsReady() override { return false; }
+    Box2f GetWorldRect() override { return Box2f(0, 0, 1, 1); }
+    ObjectId AddReadyCallback(std::function<void()>) override { return ObjectId(1, 1); }
+    void RemoveReadyCallback(ObjectId) override {}
+    Image* GetImage() override { return nullptr; }
+    void Request() override { ++requests; }
+    int requests = 0;
+};
+
+// One indexed draw as the backend would see it.
+struct Draw {
+    GPUTexture* texture;
+    std::string pipeline;
+    PipelineSettings settings;
+    int32_t mesh;  // built-in mesh id, -1 for another buffer
+    int32_t count;
+};
+
+Matrix4f At(float x, float y, float z) { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1}; }
+
+// A render system on a recording backend with a 100 x 100 target that has depth and stencil
+// buffers; the projection maps one unit to one point, y down.
+class Scene3DRendererTest : public ::testing::Test {
+protected:
+    void Start(const RenderSettings& settings = RenderSettings{}, uint32_t contextFlags = 2) {
+        system = std::make_unique<RenderSystem>(&Now, settings);
+        system->SetBackendFactory([this]() -> std::unique_ptr<RenderBackend> {
+            auto made = std::make_unique<RecordingBackend>();
+            backend = made.get();
+            return made;
+        });
+        ASSERT_TRUE(system->Init(nullptr));
+        context = static_cast<RenderContext*>(
+            system->CreateRenderContext({100, 100}, MakeRenderContextSettings("3D", contextFlags)));
+        ASSERT_NE(context, nullptr);
+        scene = system->CreateScene3D();
+        projection = Projection::Orthographic(0, 100, 100, 0, -1, 1);
+        projection.viewport[2] = projection.viewport[3] = 100;
+    }
+    void TearDown() override {
+        if (system && system->IsInitialized()) system->Shutdown();
+    }
+
+    Entity3D* Card(TestImage& image, float x, float y, float z) {
+        auto* entity = static_cast<Entity3D*>(scene->CreateRenderImageEntity(&image));
+        entity->SetTransform(At(x, y, z));
+        return entity;
+    }
+
+    // Renders the scene and answers the draws that reached the backend.
+    std::vector<Draw> Render(Scene3DDrawResult* result = nullptr) {
+        const size_t before = backend->draws.size();
+        const Scene3DDrawResult r = context->RenderScene3D(*scene, projection);
+        if (result) *result = r;
+        context->Submit();
+        if (backend->draws.size() == before) return {};
+        return Draws(backend->draws.back().commands);
+    }
+
+    std::vector<Draw> Draws(const std::vector<uint8_t>& commands) const {
+        std::vector<Draw> draws;
+        GPUTexture* texture = nullptr;
+        std::string pipeline;
+        PipelineSettings settings;
+        int32_t vertexOffset = -1;
+        for (size_t i = 0; i < commands.size();) {
+            const uint8_t op = commands[i];
+            const int32_t size = GetRenderCommandSize(op);
+            if (size <= 0) break;
+            if (op == uint8_t(RenderCommandOp::SetTexture)) {
+                cmd::Texture r;
+                std::memcpy(&r, &commands[i], sizeof r);
+                texture = r.texture;
+            } else if (op == uint8_t(RenderCommandOp::SetPipeline)) {
+                cmd::Pipeline r;
+                std::memcpy(static_cast<void*>(&r), &commands[i], sizeof r);
+                pipeline = r.pipeline ? static_cast<RecordingBackend::Pipeline*>(r.pipeline)->label : "";
+                settings = r.settings;
+            } else if (op == uint8_t(RenderCommandOp::SetVertexBuffer)) {
+                cmd::VertexBuffer r;
+                std::memcpy(&r, &commands[i], sizeof r);
+                vertexOffset = r.offset;
+            } else if (op == uint8_t(RenderCommandOp::DrawIndexed)) {
+                cmd::DrawIndexed r;
+                std::memcpy(&r, &commands[i], sizeof r);
+                int32_t mesh = -1;
+                for (int32_t id = kMeshOutsetQuad; id <= kMeshEdgeRing; ++id)
+                    if (int32_t(system->GetBuiltinMesh(id).buffer->vertices->offset) == vertexOffset) mesh = id;
+                draws.push_back({texture, pipeline, settings, mesh, r.count});
+            }
+            i += size_t(size);
+        }
+        return draws;
+    }
+
+    std::unique_ptr<RenderSystem> system;
+    RecordingBackend* backend = nullptr;
+    RenderContext* context = nullptr;
+    Scene3D* scene = nullptr;
+    Projection projection;
+};
+
+TEST_F(Scene3DRendererTest, OpaqueInteriorsFirstThenEverythingBlendedFarthestFirst) {
+    Start();
+    TestImage a(10, 10), b(10, 10), c(10, 10), d(10, 10);
+    // Depth keys 0.2, 0.7 and 0.5 (the projection turns z into -z); b is opaque.
+    Card(a, 10, 10, -0.2f);
+    Entity3D* opaque = Card(b, 30, 10, -0.7f);
+    opaque->opaque = true;
+    Entity3D* tinted = Card(c, 50, 10, -0.5f);
+    tinted->SetCornerColorTransforms({Float3{1, 0, 0}, Float3{0, 1, 0}, Float3{0, 0, 1}, Float3{1, 1, 1}}, {});
+    Entity3D* hidden = Card(d, 70, 10, 0);
+    hidden->SetOpacity(0);
+
+    Scene3DDrawResult result;
+    const std::vector<Draw> draws = Render(&result);
+    EXPECT_FALSE(result.contentMissing);
+    EXPECT_FALSE(result.degraded);
+    EXPECT_EQ(result.redrawTime, std::numeric_limits<double>::infinity());
+    ASSERT_EQ(draws.size(), 4u) << "the invisible card is not drawn";
+
+    // The opaque card's interior, opaque and writing depth.
+    EXPECT_EQ(draws[0].texture, &b.texture);
+    EXPECT_EQ(draws[0].mesh, kMeshInsetQuad);
+    EXPECT_EQ(draws[0].count, 6);
+    EXPECT_EQ(draws[0].pipeline, "Sprite AA");
+    EXPECT_EQ(draws[0].settings.blendingEnabled, 0);
+    EXPECT_EQ(draws[0].settings.depth.testEnabled, 1);
+    EXPECT_EQ(draws[0].settings.depth.writeEnabled, 1);
+    EXPECT_EQ(draws[0].settings.depth.compare, DepthCompare::Less);
+    EXPECT_EQ(draws[0].settings.stencil.enabled, 0);
+
+    // Then farthest first: its edge band, the tinted card, the near one.
+    EXPECT_EQ(draws[1].texture, &b.texture);
+    EXPECT_EQ(draws[1].mesh, kMeshEdgeRing);
+    EXPECT_EQ(draws[1].count, 24);
+    EXPECT_EQ(draws[2].texture, &c.texture);
+    EXPECT_EQ(draws[2].pipeline, "Sprite AA Interp");
+    EXPECT_EQ(draws[3].texture, &a.texture);
+    for (size_t i = 1; i < draws.size(); ++i) {
+        EXPECT_EQ(draws[i].settings.blendingEnabled, 1) << i;
+        EXPECT_EQ(draws[i].settings.sourceFactor, BlendFactor::One);
+        EXPECT_EQ(draws[i].settings.destinationFactor, BlendFactor::OneMinusSourceAlpha);
+        EXPECT_EQ(draws[i].settings.depth.testEnabled, 1);
+        EXPECT_EQ(draws[i].settings.depth.writeEnabled, 0);
+    }
+    for (size_t i = 2; i < draws.size(); ++i) {
+        EXPECT_EQ(draws[i].mesh, kMeshOutsetQuad) << i;
+        EXPECT_EQ(draws[i].count, 6);
+    }
+    EXPECT_FALSE(hidden->boundsValid);
+
+    // Only depth is cleared, as the list's own clear.
+    const RecordingBackend::DrawRecord& record = backend->draws.back();
+    EXPECT_TRUE(record.cleared);
+    EXPECT_EQ(record.clear.flags, kClearDepth);
+}
+
+TEST_F(Scene3DRendererTest, ViewportIsTheProjectionsInPixelsThenTheWholeTarget) {
+    Start();
+    context->SetScale(2);
+    projection.viewport[0] = 5;
+    projection.viewport[1] = 10.3f;
+    projection.viewport[2] = 40;
+    projection.viewport[3] = 30;
+    TestImage image(10, 10);
+    Card(image, 0, 0, 0);
+    context->RenderScene3D(*scene, projection);
+    context->Submit();
+    const auto rects = test::Records<cmd::Rect>(backend->draws.back().commands, RenderCommandOp::SetViewport);
+    ASSERT_EQ(rects.size(), 2u);
+    EXPECT_EQ((std::vector<int32_t>{rects[0].x, rects[0].y, rects[0].width, rects[0].height}),
+              (std::vector<int32_t>{10, 21, 80, 60}));
+    EXPECT_EQ((std::vector<int32_t>{rects[1].x, rects[1].y, rects[1].width, rects[1].height}),
+              (std::vector<int32_t>{0, 0, 100, 100}));
+}
+
+TEST_F(Scene3DRendererTest, FrustumCullingLeavesOutCardsOutsideTheView) {
+    for (bool culling : {true, false}) {
+        RenderSettings settings;
+        settings.frustumCulling = culling;
+        Start(settings);
+        TestImage inside(10, 10), left(10, 10), behind(10, 10);
+        Card(inside, 10, 10, 0);
+        Card(left, -30, 10, 0);
+        Card(behind, 10, 10, 3);
+        const std::vector<Draw> draws = Render();
+        if (culling) {
+            ASSERT_EQ(draws.size(), 1u);
+            EXPECT_EQ(draws[0].texture, &inside.texture);
+        } else {
+            EXPECT_EQ(draws.size(), 3u);
+        }
+        system->Shutdown();
+    }
+}
+
+TEST_F(Scene3DRendererTest, ATargetWithoutDepthOrStencilGetsNothingAndOneError) {
+    // Flags: 0 neither buffer, 1 stencil only.
+    for (uint32_t flags : {0u, 1u}) {
+        Start(RenderSettings{}, flags);
+        TestImage image(10, 10);
+        Card(image, 10, 10, 0);
+        lorimo::test::LogCapture log;
+        const size_t before = backend->draws.size();
+        const Scene3DDrawResult result = context->RenderScene3D(*scene, projection);
+        context->Submit();
+        EXPECT_EQ(log.Count("ERROR CorvinRenderer::RenderScene: a depth-stencil buffer is required for 3D scene "
+                            "rendering"),
+                  1u)
+            << flags;
+        EXPECT_FALSE(result.contentMissing);
+        EXPECT_FALSE(result.degraded);
+        EXPECT_EQ(result.redrawTime, std::numeric_limits<double>::infinity());
+        EXPECT_EQ(backend->draws.size(), before) << "nothing recorded";
+        system->Shutdown();
+    }
+}
+
+TEST_F(Scene3DRendererTest, MissingContentIsAskedForWhileTheOtherCardsDraw) {
+    Start();
+    PendingImpostor impostor;
+    scene->CreateImpostorEntity(&impostor);
+    TestImage gone(10, 10), shown(10, 10);
+    gone.present = false;
+    Card(gone, 20, 20, 0.1f);
+    Card(shown, 40, 20, 0.2f);
+
+    Scene3DDrawResult result;
+    const std::vector<Draw> draws = Render(&result);
+    EXPECT_TRUE(result.contentMissing);
+    EXPECT_FALSE(result.degraded);
+    EXPECT_EQ(impostor.requests, 1);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].texture, &shown.texture);
+    system->DestroyScene3D(scene);  // its impostor entity lets go of the impostor
+}
+
+TEST_F(Scene3DRendererTest, OverdrawViewCountsFragmentsInTheStencilAndShowsThem) {
+    RenderSettings settings;
+    settings.overdrawView = true;
+    settings.overdrawLevels = 3;
+    Start(settings);
+    TestImage image(10, 10);
+    Card(image, 10, 10, 0);
+    const std::vector<Draw> draws = Render();
+    EXPECT_EQ(backend->draws.back().clear.flags, kClearDepth | kClearStencil);
+    ASSERT_EQ(draws.size(), 4u) << "the card and one overlay per level";
+    const StencilState& counting = draws[0].settings.stencil;
+    EXPECT_EQ(counting.enabled, 1);
+    EXPECT_EQ(counting.compare, CompareFunction::Always);
+    EXPECT_EQ(counting.pass, StencilOperation::IncrementClamp);
+    EXPECT_EQ(counting.depthFail, StencilOperation::Keep);
+    EXPECT_EQ(counting.writeMask, 0xFF);
+    const CompareFunction tests[3] = {CompareFunction::Equal, CompareFunction::Equal, CompareFunction::LessEqual};
+    for (int level = 1; level <= 3; ++level) {
+        const Draw& overlay = draws[size_t(level)];
+        EXPECT_EQ(overlay.pipeline, "Solid fill");
+        EXPECT_EQ(overlay.settings.stencil.reference, level);
+        EXPECT_EQ(overlay.settings.stencil.compare, tests[level - 1]);
+        EXPECT_EQ(overlay.settings.stencil.writeMask, 0);
+        EXPECT_EQ(overlay.settings.depth.testEnabled, 0);
+    }
+}
+
+TEST_F(Scene3DRendererTest, CardBlocksCarryTheCardsMatricesCornersAndPass) {
+    Start();
+    TestImage image(200, 100);
+    Entity3D* card = Card(image, 5, 6, 0);
+    card->SetCrop(50, 0, 200, 60, 10);
+    card->SetOpacity(0.5f);
+    card->SetCornerColorTransforms({Float3{1, 0, 0}, Float3{0, 1, 0}, Float3{0, 0, 1}, Float3{1, 1, 1}},
+                                   {Float3{0.1f, 0, 0}, Float3{}, Float3{}, Float3{0, 0, 0.4f}});
+    card->viewProjectionModel = At(1, 2, 3);
+    Scene3DViewParameters view;
+    view.viewportWidth = 1280;
+    view.viewportHeight = 720;
+    view.inverseViewProjection = At(7, 8, 9);
+
+    CardUniforms u = CorvinRenderer::MakeCardUniforms(*card, view, card->GetLocalBounds(), card->GetContentSize(), true);
+    EXPECT_EQ(u.vertex.viewProjectionModel[12], 1);
+    EXPECT_EQ(u.vertex.model[12], 5);
+    EXPECT_EQ(u.vertex.inverseViewProjection[14], 9);
+    EXPECT_EQ((std::vector<float>(u.vertex.bounds, u.vertex.bounds + 4)), (std::vector<float>{50, 0, 150, 60}));
+    EXPECT_EQ(u.vertex.multiply[1][1], 1);
+    EXPECT_EQ(u.vertex.multiply[1][0], 0);
+    EXPECT_FLOAT_EQ(u.vertex.add[3][2], 0.4f);
+    EXPECT_FLOAT_EQ(u.fragment.texOffsetScale[0], 0.25f);
+    EXPECT_FLOAT_EQ(u.fragment.texOffsetScale[3], 0.6f);
+    EXPECT_FLOAT_EQ(u.fragment.corner[2], 2.5f) << "aspect of the cut-out part";
+    EXPECT_EQ(u.fragment.params[0], 0.5f);
+    EXPECT_EQ(u.fragment.params[1], 1.0f);
+    EXPECT_EQ(u.fragment.params[2], u.vertex.edge[0]);
+    EXPECT_FLOAT_EQ(u.fragment.add[0], 0.1f);
+
+    // One transform for the whole card fills every corner; a pass without depth writes says so.
+    card->SetColorTransform({0.5f, 0.5f, 0.5f}, {});
+    u = CorvinRenderer::MakeCardUniforms(*card, view, card->GetLocalBounds(), card->GetContentSize(), false);
+    for (const auto& corner : u.vertex.multiply) EXPECT_EQ(corner[0], 0.5f);
+    EXPECT_EQ(u.fragment.params[1], 0.0f);
+}
+
+}  // namespace
+}  // namespace lorimo::render
