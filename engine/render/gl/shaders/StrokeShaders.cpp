@@ -145,7 +145,12 @@ float Coverage() {
 }
 vec4 Shade(vec4 multiply, vec4 add) {
     float coverage = Coverage();
-    vec4 texel = texture(u_texture0, u_texOffsetScale.xy + clamp(v_unit, 0.0, 1.0) * u_texOffsetScale.zw);
+    // Within the cut-out part, half a texel from its border, so that filtering takes nothing
+    // from the rest of the picture.
+    vec2 lo = u_texOffsetScale.xy, hi = lo + u_texOffsetScale.zw, middle = 0.5 * (lo + hi);
+    vec2 halfTexel = 0.5 / vec2(max(textureSize(u_texture0, 0), ivec2(1)));
+    vec2 uv = clamp(lo + v_unit * u_texOffsetScale.zw, min(lo + halfTexel, middle), max(hi - halfTexel, middle));
+    vec4 texel = texture(u_texture0, uv);
     vec4 c = texel * multiply + add * texel.a;
     c.rgb = clamp(c.rgb, 0.0, c.a);
     return c * (u_params.x * coverage);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/render/RenderSystem.h"
+#include "engine/render/geometry/Shape2DBuilder.h"
 #include "engine/render/geometry/ShapeModel.h"
 #include "engine/render/images/RenderImage.h"
 #include "engine/render/scene/Projection.h"
@@ -52,6 +53,7 @@ struct Draw {
     PipelineSettings settings;
     int32_t mesh;  // built-in mesh id, -1 for another buffer
     int32_t count;
+    int32_t vertexOffset;
 };
 
 Matrix4f At(float x, float y, float z) { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1}; }
@@ -124,7 +126,7 @@ protected:
                 int32_t mesh = -1;
                 for (int32_t id = kMeshOutsetQuad; id <= kMeshEdgeRing; ++id)
                     if (int32_t(system->GetBuiltinMesh(id).buffer->vertices->offset) == vertexOffset) mesh = id;
-                draws.push_back({texture, pipeline, settings, mesh, r.count});
+                draws.push_back({texture, pipeline, settings, mesh, r.count, vertexOffset});
             }
             i += size_t(size);
         }
@@ -336,6 +338,57 @@ TEST_F(Scene3DRendererTest, CardBlocksCarryTheCardsMatricesCornersAndPass) {
     u = CorvinRenderer::MakeCardUniforms(*card, view, card->GetLocalBounds(), card->GetContentSize(), false);
     for (const auto& corner : u.vertex.multiply) EXPECT_EQ(corner[0], 0.5f);
     EXPECT_EQ(u.fragment.params[1], 0.0f);
+}
+
+TEST_F(Scene3DRendererTest, AShapeWithoutItsLevelDrawsAReadyNeighbourAndAsksForIt) {
+    struct Case {
+        const char* what;
+        bool forced;
+        bool drawnWhileMissing;
+    };
+    // 100 pixels on screen want level 2; a forced level 3 draws nothing until it is there.
+    for (const Case& c : {Case{"chosen by size", false, true}, Case{"forced", true, false}}) {
+        RenderSettings settings;
+        settings.forceShapeLevel = c.forced;
+        // The level value alone also keeps a missing level from being stood in for.
+        settings.forcedShapeLevel = c.forced ? 3 : 0;
+        Start(settings);
+        const int32_t wanted = c.forced ? 3 : 2;
+        Path2D square;
+        square.AddRectangle({0, 0}, {10, 10});
+        RenderModel* model = system->GetModels().CreateShapeModel(
+            MakeSinglePathShape(std::move(square), Color(1, 0, 0, 1), LineStyle()), false);
+        auto* shape = static_cast<ShapeModelImpl*>(model->GetImpl());
+        auto* entity = static_cast<Entity3D*>(scene->CreateShapeEntity(shape));
+        entity->SetTransform({10, 0, 0, 0, 0, 10, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+        ASSERT_TRUE(shape->IsLevelReady(1)) << "made with its level 1";
+        ASSERT_FALSE(shape->IsLevelReady(wanted));
+
+        Scene3DDrawResult result;
+        std::vector<Draw> draws = Render(&result);
+        EXPECT_TRUE(result.degraded) << c.what;
+        EXPECT_FALSE(result.contentMissing) << c.what;
+        EXPECT_NE(shape->GetLevel(wanted).state, ShapeModelImpl::LOD::kNone) << c.what << ": asked for";
+        const int32_t level1 = int32_t(shape->GetLevel(1).entries.at(0).record->vertices->offset);
+        if (c.drawnWhileMissing) {
+            ASSERT_EQ(draws.size(), 1u) << c.what;
+            EXPECT_EQ(draws[0].pipeline, "Solid fill");
+            EXPECT_EQ(draws[0].vertexOffset, level1);
+            EXPECT_EQ(draws[0].settings.blendingEnabled, 1);
+        } else {
+            EXPECT_TRUE(draws.empty()) << c.what;
+        }
+
+        // The wanted level arrives.
+        shape->GenerateLOD(wanted);
+        draws = Render(&result);
+        EXPECT_FALSE(result.degraded) << c.what;
+        ASSERT_EQ(draws.size(), 1u) << c.what;
+        EXPECT_EQ(draws[0].vertexOffset, int32_t(shape->GetLevel(wanted).entries.at(0).record->vertices->offset));
+        system->DestroyScene3D(scene);
+        system->GetModels().ReleaseModel(model);
+        system->Shutdown();
+    }
 }
 
 }  // namespace

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/render/gl/tests/GLTestSupport.h"
+#include "engine/render/images/RenderImage.h"
+#include "engine/render/scene/Projection.h"
+#include "engine/render/scene3d/Scene3DRenderer.h"
+
+namespace lorimo::render {
+namespace {
+
+using RGBA = std::array<int, 4>;
+
+class TextureImage final : public IRenderImage {
+public:
+    GPUTexture* GetTexture() override { return texture.get(); }
+    TSize<int> GetSize() override { return {texture->GetWidth(), texture->GetHeight()}; }
+    std::unique_ptr<GPUTexture> texture;
+};
+
+// 3D cards drawn on llvmpipe into a 64 x 64 target with depth and stencil, one unit a pixel.
+class Scene3DGLTest : public testing::GLRenderSystemTest {
+protected:
+    void SetUp() override {
+        GLRenderSystemTest::SetUp();
+        context = system.CreateRenderContext({64, 64}, MakeRenderContextSettings("3D", 2));
+        ASSERT_NE(context, nullptr);
+        scene = system.CreateScene3D();
+    }
+
+    // A 64 x 32 picture: left half red, right half blue.
+    void MakeImage() {
+        std::vector<uint8_t> pixels(64 * 32 * 4);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 64; ++x) {
+                uint8_t* p = &pixels[size_t((y * 64 + x) * 4)];
+                p[0] = x < 32 ? 255 : 0;
+                p[2] = x < 32 ? 0 : 255;
+                p[3] = 255;
+            }
+        image.texture = system.GetRenderBackend()->CreateTexture(64, 32, kTextureFormatRGBA8, pixels.data(), false);
+        ASSERT_NE(image.texture, nullptr);
+    }
+
+    std::vector<RGBA> Draw(Scene3DDrawResult* result = nullptr) {
+        Projection projection = Projection::Orthographic(0, 64, 64, 0, -1, 1);
+        projection.viewport[2] = projection.viewport[3] = 64;
+        context->Clear();
+        const Scene3DDrawResult r = context->RenderScene3D(*scene, projection);
+        if (result) *result = r;
+        context->Submit();
+        std::vector<uint8_t> bytes(64 * 64 * 4);
+        context->ReadPixels(0, 0, 64, 64, bytes.data());
+        std::vector<RGBA> pixels;
+        for (size_t i = 0; i < bytes.size(); i += 4) pixels.push_back({bytes[i], bytes[i + 1], bytes[i + 2], bytes[i + 3]});
+        return pixels;
+    }
+
+    IRenderContext* context = nullptr;
+    Scene3D* scene = nullptr;
+    TextureImage image;
+};
+
+// Signed distance in pixels from a point to a rounded rectangle (negative inside).
+double RoundedRectDistance(double x, double y, double x0, double y0, double x1, double y1, double r) {
+    const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+    const double qx = std::abs(x - cx) - ((x1 - x0) / 2 - r), qy = std::abs(y - cy) - ((y1 - y0) / 2 - r);
+    return std::hypot(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0) - r;
+}
+
+TEST_F(Scene3DGLTest, ARoundedCropShowsItsPartWithSoftEdgesAndTransparentCorners) {
+    MakeImage();
+    // Blended alone, and opaque: interior with depth writes, then the edge band.
+    for (bool opaque : {false, true}) {
+        system.DestroyScene3D(scene);
+        scene = system.CreateScene3D();
+        auto* card = static_cast<Entity3D*>(scene->CreateRenderImageEntity(&image));
+        // The right half, radius 8, placed at 16.5..48.5 x 16..48 so that the left edge halves
+        // its pixels.
+        card->SetCrop(32, 0, 64, 32, 8);
+        card->SetTransform({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -15.5f, 16, 0, 1});
+        card->opaque = opaque;
+
+        Scene3DDrawResult result;
+        const auto out = Draw(&result);
+        EXPECT_FALSE(result.contentMissing);
+        int partial = 0;
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                const RGBA p = out[size_t(y * 64 + x)];
+                ASSERT_EQ(p[0], 0) << "no red: the crop shows only the right half (" << x << ", " << y << ")";
+                const double d = RoundedRectDistance(x + 0.5, y + 0.5, 16.5, 16, 48.5, 48, 8);
+                if (d < -1) {
+                    ASSERT_EQ(p, (RGBA{0, 0, 255, 255})) << "inside at (" << x << ", " << y << "), opaque " << opaque;
+                } else if (d > 1) {
+                    ASSERT_EQ(p[3], 0) << "outside at (" << x << ", " << y << "), opaque " << opaque;
+                } else {
+                    EXPECT_NEAR(p[3], 255 * std::clamp(0.5 - d, 0.0, 1.0), 40) << x << ", " << y;
+                    EXPECT_NEAR(p[2], p[3], 2) << "premultiplied blue";
+                    if (p[3] > 20 && p[3] < 235) ++partial;
+                }
+            }
+        }
+        EXPECT_NEAR(out[size_t(32 * 64 + 16)][3], 128, 30) << "the left edge halves its pixels";
+        EXPECT_EQ(out[size_t(17 * 64 + 17)][3], 0) << "the rounded corner leaves the corner clear";
+        EXPECT_GT(partial, 20) << "the edge is soft";
+    }
+}
+
+}  // namespace
+}  // namespace lorimo::render
