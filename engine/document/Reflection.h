@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/document/XValue.h"
@@ -74,15 +75,17 @@ public:
     }
 
     // Null when no entry has exactly this name.
-    const Entry* find(const char* name) const
+    const Entry* find(const char* name) const { return find(std::string_view(name)); }
+
+    const Entry* find(std::string_view name) const
     {
-        size_t length = std::strlen(name);
-        uint32_t h = hash(name, length);
+        size_t length = name.size();
+        uint32_t h = hash(name.data(), length);
         for (uint32_t at = h & mask_;; at = (at + 1) & mask_) {
             const Slot& slot = slots_[at];
             if (!slot.entry)
                 return nullptr;
-            if (matches(slot, h, name, length))
+            if (matches(slot, h, name.data(), length))
                 return slot.entry;
         }
     }

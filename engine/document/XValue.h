@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -61,7 +62,7 @@ struct XField {
     std::string name;
     std::unique_ptr<XValue> value;
 
-    void setName(const char* text) { name = text; }
+    void setName(std::string_view text) { name.assign(text); }
     void setValue(std::unique_ptr<XValue> v) { value = std::move(v); }
 };
 
@@ -108,8 +109,8 @@ public:
 
     const std::string& type() const { return type_; }
     const std::string& value() const { return value_; }
-    void setType(const char* text) { type_ = text; }
-    void setValue(const char* text) { value_ = text; }
+    void setType(std::string_view text) { type_.assign(text); }
+    void setValue(std::string_view text) { value_.assign(text); }
 
     void accept(IConstVisitor& visitor) const override;
 
@@ -127,7 +128,7 @@ public:
 
     const std::string& type() const { return type_; }
     const std::vector<XField>& fields() const { return fields_; }
-    void setType(const char* text) { type_ = text; }
+    void setType(std::string_view text) { type_.assign(text); }
     void addField(XField field) { fields_.push_back(std::move(field)); }
     void clearFields();
 
@@ -149,8 +150,8 @@ public:
     const std::string& name() const { return name_; }
     const std::string& type() const { return type_; }
     const std::vector<XField>& fields() const { return fields_; }
-    void setName(const char* text) { name_ = text; }
-    void setType(const char* text) { type_ = text; }
+    void setName(std::string_view text) { name_.assign(text); }
+    void setType(std::string_view text) { type_.assign(text); }
     void addField(XField field) { fields_.push_back(std::move(field)); }
     void clearFields();
 

@@ -14,13 +14,20 @@ namespace {
 
 template <size_t N>
 bool named(const tinyxml2::XMLElement* element, const char (&name)[N]) {
-    return isText(element->Name(), name);
+    return isText(nameOf(element), name);
+}
+
+// prefix + text, for messages.
+std::string joined(const char* prefix, std::string_view text) {
+    std::string message(prefix);
+    message += text;
+    return message;
 }
 
 // A kept name (or unknown enumeration text) is written back as an attribute, and the writer can only write characters that XML
 // allows: a name holding others (malformed UTF-8, control characters given as references) would
 // come back as another name, possibly a known one.
-bool writableName(const char* name) {
+bool writableName(std::string_view name) {
     return isXmlText(name);
 }
 
@@ -48,33 +55,38 @@ void Deserializer::FieldReading::enter(Deserializer& d, const FieldSlot& slot) {
 bool Deserializer::expectSingleChild() {
     const tinyxml2::XMLElement* first = xml::firstChildElement(currentElement);
     if (!first) {
-        setError(std::string("missing child element in <") + currentElement->Name() + ">");
+        setError(joined("missing child element in <", nameOf(currentElement)) + ">");
         return false;
     }
     if (xml::nextSiblingElement(first)) {
-        setError(std::string("too many child elements in <") + currentElement->Name() + ">");
+        setError(joined("too many child elements in <", nameOf(currentElement)) + ">");
         return false;
     }
     return true;
 }
 
-const char* Deserializer::checkXField(const tinyxml2::XMLElement* element) {
+bool Deserializer::checkXField(const tinyxml2::XMLElement* element, std::string_view& name) {
     if (!named(element, "xField")) {
-        setError(std::string("expected xField instead of ") + element->Name());
-        return nullptr;
+        setError(joined("expected xField instead of ", nameOf(element)));
+        return false;
     }
-    const char* name = literalAttribute(element, "name");
-    if (!name) setError("missing 'name' attribute on xField");
-    return name;
+    const tinyxml2::XMLAttribute* attribute = literalAttribute(element, "name");
+    if (!attribute) {
+        setError("missing 'name' attribute on xField");
+        return false;
+    }
+    name = valueOf(attribute);
+    return true;
 }
 
-bool Deserializer::checkXEnumType(const char* type, const std::string& expected) {
+bool Deserializer::checkXEnumType(const tinyxml2::XMLAttribute* type, const std::string& expected) {
     if (!type) {
         setError("missing type in xEnum");
         return false;
     }
-    if (!sameText(expected.c_str(), type)) {
-        setError(std::string("invalid xEnum type: ") + type + " - expected: " + expected);
+    std::string_view text = valueOf(type);
+    if (text != expected) {
+        setError(joined("invalid xEnum type: ", text) + " - expected: " + expected);
         return false;
     }
     return true;
@@ -87,7 +99,7 @@ void Deserializer::readFields(FieldSlots& slots, std::vector<XField>& extraField
     for (const tinyxml2::XMLElement* child = xml::firstChildElement(currentElement); child;
          child = xml::nextSiblingElement(child)) {
         if (!genericForm) {
-            const char* name = child->Name();
+            std::string_view name = nameOf(child);
             if (isText(name, "xFields")) {
                 if (xFields) {
                     setError("found multiple <xFields> in the same element");
@@ -99,27 +111,27 @@ void Deserializer::readFields(FieldSlots& slots, std::vector<XField>& extraField
             const FieldDescriptor* d = slots.names->find(name);
             if (!d) {
                 markUnknownData();
-                setError(std::string("unknown field: ") + name);
+                setError(joined("unknown field: ", name));
                 return;
             }
             FieldSlot& slot = slots[static_cast<size_t>(d->index)];
             if (slot.element) {
-                setError(std::string("field already defined: ") + name);
+                setError(joined("field already defined: ", name));
                 return;
             }
             if (d->extension) {
-                setError(std::string("xField required instead of field: ") + name);
+                setError(joined("xField required instead of field: ", name));
                 return;
             }
             slot = FieldSlot{child, false};
         } else {
-            const char* name = checkXField(child);
-            if (!name) return;
+            std::string_view name;
+            if (!checkXField(child, name)) return;
             const FieldDescriptor* d = slots.names->find(name);
             if (!d) {
                 markUnknownData();
                 if (!writableName(name)) {
-                    setError(std::string("invalid characters in field name: ") + name);
+                    setError(joined("invalid characters in field name: ", name));
                     return;
                 }
                 unknown.push_back(child);
@@ -127,7 +139,7 @@ void Deserializer::readFields(FieldSlots& slots, std::vector<XField>& extraField
             }
             FieldSlot& slot = slots[static_cast<size_t>(d->index)];
             if (slot.element) {
-                setError(std::string("field already defined: ") + name);
+                setError(joined("field already defined: ", name));
                 return;
             }
             slot = FieldSlot{child, true};
@@ -137,13 +149,13 @@ void Deserializer::readFields(FieldSlots& slots, std::vector<XField>& extraField
     if (xFields) {
         for (const tinyxml2::XMLElement* child = xml::firstChildElement(xFields); child;
              child = xml::nextSiblingElement(child)) {
-            const char* name = checkXField(child);
-            if (!name) return;
+            std::string_view name;
+            if (!checkXField(child, name)) return;
             const FieldDescriptor* d = slots.names->find(name);
             if (!d) {
                 markUnknownData();
                 if (!writableName(name)) {
-                    setError(std::string("invalid characters in field name: ") + name);
+                    setError(joined("invalid characters in field name: ", name));
                     return;
                 }
                 unknown.push_back(child);
@@ -151,11 +163,11 @@ void Deserializer::readFields(FieldSlots& slots, std::vector<XField>& extraField
             }
             FieldSlot& slot = slots[static_cast<size_t>(d->index)];
             if (slot.element) {
-                setError(std::string("xField already defined: ") + name);
+                setError(joined("xField already defined: ", name));
                 return;
             }
             if (!d->extension) {
-                setError(std::string("field should not appear as xField: ") + name);
+                setError(joined("field should not appear as xField: ", name));
                 return;
             }
             slot = FieldSlot{child, true};
@@ -178,20 +190,21 @@ void Deserializer::readFields(FieldSlots& slots, std::vector<XField>& extraField
 }
 
 bool Deserializer::enterRecord(const std::string& expected) {
-    const char* candidate = currentElement->Name();
+    std::string_view candidate = nameOf(currentElement);
     if (genericForm) {
-        if (!named(currentElement, "xRecord")) {
-            setError(std::string("invalid xRecord element: ") + candidate);
+        if (!isText(candidate, "xRecord")) {
+            setError(joined("invalid xRecord element: ", candidate));
             return false;
         }
-        candidate = literalAttribute(currentElement, "type");
-        if (!candidate) {
+        const tinyxml2::XMLAttribute* type = literalAttribute(currentElement, "type");
+        if (!type) {
             setError("missing xRecord type");
             return false;
         }
+        candidate = valueOf(type);
     }
-    if (!sameText(expected.c_str(), candidate)) {
-        setError(std::string("invalid record type: ") + candidate + " - expected: " + expected);
+    if (candidate != expected) {
+        setError(joined("invalid record type: ", candidate) + " - expected: " + expected);
         return false;
     }
     return true;
@@ -199,26 +212,26 @@ bool Deserializer::enterRecord(const std::string& expected) {
 
 const char* Deserializer::enumText(const std::string& typedName, const std::string& genericName,
                                    bool& isXEnum) {
-    const char* elementName = currentElement->Name();
+    std::string_view elementName = nameOf(currentElement);
     isXEnum = isText(elementName, "xEnum");
-    const char* text = nullptr;
+    const tinyxml2::XMLAttribute* value = nullptr;
     if (!isXEnum) {
         if (genericForm) {
-            setError(std::string("invalid tag for xEnum: ") + elementName);
+            setError(joined("invalid tag for xEnum: ", elementName));
             return nullptr;
         }
-        if (!sameText(typedName.c_str(), elementName)) {
-            setError(std::string("invalid enum: ") + elementName);
+        if (elementName != typedName) {
+            setError(joined("invalid enum: ", elementName));
             return nullptr;
         }
-        text = literalAttribute(currentElement, "value");
+        value = literalAttribute(currentElement, "value");
     } else {
-        const char* attributes[2];
-        collectAttributes(currentElement, attributes, "type", "value");
-        if (!checkXEnumType(attributes[0], genericForm ? genericName : typedName)) return nullptr;
-        text = attributes[1];
+        const tinyxml2::XMLAttribute* found[2];
+        collectAttributes(currentElement, found, "type", "value");
+        if (!checkXEnumType(found[0], genericForm ? genericName : typedName)) return nullptr;
+        value = found[1];
     }
-    if (!text) {
+    if (!value) {
         setError("missing enum value");
         return nullptr;
     }
@@ -226,37 +239,37 @@ const char* Deserializer::enumText(const std::string& typedName, const std::stri
         setError("enum should not have any child elements");
         return nullptr;
     }
-    return text;
+    return value->Value();
 }
 
 const char* Deserializer::constructorName(const std::string& sumName, bool& isXConstructor) {
-    const char* elementName = currentElement->Name();
-    isXConstructor = isText(elementName, "xConstructor");
+    isXConstructor = named(currentElement, "xConstructor");
     if (!isXConstructor) {
         if (genericForm) {
             setError("xConstructor is required");
             return nullptr;
         }
-        return elementName;
+        return currentElement->Name();
     }
-    const char* attributes[2];
-    collectAttributes(currentElement, attributes, "type", "name");
-    const char* type = attributes[0];
+    const tinyxml2::XMLAttribute* found[2];
+    collectAttributes(currentElement, found, "type", "name");
+    const tinyxml2::XMLAttribute* type = found[0];
     if (!type) {
         setError("missing type in xConstructor");
         return nullptr;
     }
-    const char* name = attributes[1];
+    const tinyxml2::XMLAttribute* name = found[1];
     if (!name) {
         setError("missing name in xConstructor");
         return nullptr;
     }
-    if (!sameText(sumName.c_str(), type)) {
-        setError(std::string("invalid xConstructor type: ") + type + " - expected: " + sumName);
+    std::string_view typeText = valueOf(type);
+    if (typeText != sumName) {
+        setError(joined("invalid xConstructor type: ", typeText) + " - expected: " + sumName);
         return nullptr;
     }
     genericForm = true;
-    return name;
+    return name->Value();
 }
 
 bool Deserializer::acceptUnknownConstructor(const char* name, bool isXConstructor) {
@@ -305,9 +318,9 @@ bool Deserializer::enterArray() {
 
 template <class P>
 bool Deserializer::checkPrimitiveTag() {
-    const char* name = currentElement->Name();
+    std::string_view name = nameOf(currentElement);
     if (genericForm ? isText(name, PrimitiveTags<P>::generic) : isText(name, PrimitiveTags<P>::typed)) return true;
-    setError(std::string("Invalid tag for primitive value: ") + name +
+    setError(joined("Invalid tag for primitive value: ", name) +
              ", expected: " + (genericForm ? PrimitiveTags<P>::generic : PrimitiveTags<P>::typed));
     return false;
 }

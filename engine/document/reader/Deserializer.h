@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "engine/document/reader/XmlNames.h"
 
 namespace tinyxml2 {
+class XMLAttribute;
 class XMLElement;
 }
 
@@ -47,7 +49,7 @@ class FieldNameIndex {
 public:
     explicit FieldNameIndex(const std::vector<FieldDescriptor>& fields);
     // Null when no field has exactly this name.
-    const FieldDescriptor* find(const char* name) const { return names_.find(name); }
+    const FieldDescriptor* find(std::string_view name) const { return names_.find(name); }
     // The required fields, in name order.
     const std::vector<const FieldDescriptor*>& required() const { return required_; }
 
@@ -138,10 +140,10 @@ public:
 
     // True when currentElement has exactly one child element; else fails.
     bool expectSingleChild();
-    // The name of `element` when it is an <xField> with a name attribute; else fails (null).
-    const char* checkXField(const tinyxml2::XMLElement* element);
+    // True with its name when `element` is an <xField> with a name attribute; else fails.
+    bool checkXField(const tinyxml2::XMLElement* element, std::string_view& name);
     // True when an <xEnum>'s `type` attribute (null when absent) is `expected`; else fails.
-    bool checkXEnumType(const char* type, const std::string& expected);
+    bool checkXEnumType(const tinyxml2::XMLAttribute* type, const std::string& expected);
 
     // currentElement as a record of type T (element check, then its fields).
     template <class T>

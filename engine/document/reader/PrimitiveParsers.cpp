@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <tinyxml2.h>
@@ -22,13 +24,9 @@ locale_t cLocale() {
     return handle;
 }
 
-// A number from an attribute's text; false when the attribute is absent (null) or no number.
-bool readDoubleText(const char* text, double& out) {
-    return text && readDoublePrefix(text, out);
-}
-
-bool readIntText(const char* text, int32_t& out) {
-    return text && readIntPrefix(text, out);
+// A number from an attribute's value; false when the attribute is absent (null) or no number.
+bool readDoubleAttribute(const tinyxml2::XMLAttribute* attribute, double& out) {
+    return attribute && readDoublePrefix(valueOf(attribute), out);
 }
 
 int hexDigit(char c) {
@@ -39,29 +37,23 @@ int hexDigit(char c) {
 }
 
 // One coordinate of a point: a number that is not plus infinity.
-bool readCoordinate(const char* text, double& out, const char** end) {
+bool readCoordinate(std::string_view text, double& out, const char** end) {
     return readDoublePrefix(text, out, end) && !(std::isinf(out) && out > 0);
 }
 
 }  // namespace
 
-const char* attributeValue(const tinyxml2::XMLElement* element, const char* name) {
-    for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
-        if (sameText(a->Name(), name)) return a->Value();
-    }
-    return nullptr;
-}
-
-bool readIntPrefix(const char* text, int32_t& out) {
+bool readIntPrefix(std::string_view text, int32_t& out) {
     // Decimal digits are '0'-'9' in every locale; blanks are the locale's, as for "%d".
     auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    const char* p = text;
-    while (!digit(*p) && IsSpace(*p)) ++p;
+    const char* p = text.data();
+    const char* last = p + text.size();
+    while (p < last && !digit(*p) && IsSpace(*p)) ++p;
     bool negative = false;
-    if (*p == '+' || *p == '-') negative = *p++ == '-';
-    if (!digit(*p)) return false;
+    if (p < last && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    if (p == last || !digit(*p)) return false;
     int64_t value = 0;
-    for (; digit(*p); ++p) {
+    for (; p < last && digit(*p); ++p) {
         value = value * 10 + (*p - '0');
         if (value > int64_t(std::numeric_limits<int32_t>::max()) + 1) return false;
     }
@@ -71,40 +63,46 @@ bool readIntPrefix(const char* text, int32_t& out) {
     return true;
 }
 
-bool readDoublePrefix(const char* text, double& out, const char** end) {
+bool readDoublePrefix(std::string_view text, double& out, const char** end) {
     // A number that starts like a plain decimal goes through from_chars, which reads the same
     // decimal syntax as strtod and rounds as it does, and stops where strtod stops. Anything
     // else (blanks, '+', words, overflow and underflow, where strtod's result is wanted) takes
     // strtod, as does a hexadecimal number, which from_chars ends at its 'x'.
-    const char* p = text;
-    if (*p == '-') ++p;
-    if ((*p >= '0' && *p <= '9') || *p == '.') {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    const char* p = first;
+    if (p < last && *p == '-') ++p;
+    if (p < last && ((*p >= '0' && *p <= '9') || *p == '.')) {
         double value = 0;
-        auto [parsed, ec] = std::from_chars(text, text + std::strlen(text), value);
-        if (ec == std::errc() && *parsed != 'x' && *parsed != 'X') {
+        auto [parsed, ec] = std::from_chars(first, last, value);
+        if (ec == std::errc() && (parsed == last || (*parsed != 'x' && *parsed != 'X'))) {
             if (end) *end = parsed;
             out = value;
             return true;
         }
     }
+    // strtod reads up to a NUL, which a view of the document's text need not have.
+    std::string terminated(text);
     char* stop = nullptr;
-    double value = strtod_l(text, &stop, cLocale());
-    if (end) *end = stop;
-    if (stop == text) return false;
+    double value = strtod_l(terminated.c_str(), &stop, cLocale());
+    if (end) *end = first + (stop - terminated.c_str());
+    if (stop == terminated.c_str()) return false;
     out = value;
     return true;
 }
 
 ReadResult parseInt(const tinyxml2::XMLElement* element, Int& out) {
-    if (!readIntText(literalAttribute(element, "value"), out)) return ReadResult::error("Invalid int value");
+    const tinyxml2::XMLAttribute* value = literalAttribute(element, "value");
+    if (!value || !readIntPrefix(valueOf(value), out)) return ReadResult::error("Invalid int value");
     return {};
 }
 
 ReadResult parseBool(const tinyxml2::XMLElement* element, Bool& out) {
-    const char* text = literalAttribute(element, "value");
-    if (text && isText(text, "true"))
+    const tinyxml2::XMLAttribute* value = literalAttribute(element, "value");
+    std::string_view text = value ? valueOf(value) : std::string_view();
+    if (value && isText(text, "true"))
         out = true;
-    else if (text && isText(text, "false"))
+    else if (value && isText(text, "false"))
         out = false;
     else
         return ReadResult::error("Invalid boolean value");
@@ -112,36 +110,37 @@ ReadResult parseBool(const tinyxml2::XMLElement* element, Bool& out) {
 }
 
 ReadResult parseDouble(const tinyxml2::XMLElement* element, Double& out) {
-    if (!readDoubleText(literalAttribute(element, "value"), out)) return ReadResult::error("Invalid double value");
+    if (!readDoubleAttribute(literalAttribute(element, "value"), out)) return ReadResult::error("Invalid double value");
     return {};
 }
 
 ReadResult parseString(const tinyxml2::XMLElement* element, String& out) {
-    const char* text = literalAttribute(element, "value");
-    if (!text) return ReadResult::error("Invalid string value");
-    out = text;
+    const tinyxml2::XMLAttribute* value = literalAttribute(element, "value");
+    if (!value) return ReadResult::error("Invalid string value");
+    out.assign(valueOf(value));
     return {};
 }
 
 ReadResult parseToken(const tinyxml2::XMLElement* element, Token& out) {
-    const char* text = literalAttribute(element, "value");
-    if (!text) return ReadResult::error("Invalid token value");
-    out = Token(text);
+    const tinyxml2::XMLAttribute* value = literalAttribute(element, "value");
+    if (!value) return ReadResult::error("Invalid token value");
+    out.assign(valueOf(value));
     return {};
 }
 
 ReadResult parseRef(const tinyxml2::XMLElement* element, Ref& out) {
-    const char* text = literalAttribute(element, "value");
-    if (!text) return ReadResult::error("Invalid ref value");
-    out = Ref(text);
+    const tinyxml2::XMLAttribute* value = literalAttribute(element, "value");
+    if (!value) return ReadResult::error("Invalid ref value");
+    out.assign(valueOf(value));
     return {};
 }
 
 ReadResult parseColor(const tinyxml2::XMLElement* element, Color& out) {
     // Exactly "#" and six hexadecimal digits, which is what the writer produces; anything else
     // (including what a lenient strtoul would half-read) is refused rather than misread.
-    const char* text = literalAttribute(element, "value");
-    if (!text || std::strlen(text) != 7 || text[0] != '#') return ReadResult::error("Invalid color value");
+    const tinyxml2::XMLAttribute* attribute = literalAttribute(element, "value");
+    std::string_view text = attribute ? valueOf(attribute) : std::string_view();
+    if (!attribute || text.size() != 7 || text[0] != '#') return ReadResult::error("Invalid color value");
     uint32_t value = 0;
     for (int i = 1; i < 7; ++i) {
         int digit = hexDigit(text[i]);
@@ -154,42 +153,45 @@ ReadResult parseColor(const tinyxml2::XMLElement* element, Color& out) {
 }
 
 ReadResult parsePoint(const tinyxml2::XMLElement* element, Point& out) {
-    const char* text = literalAttribute(element, "value");
+    const tinyxml2::XMLAttribute* value = literalAttribute(element, "value");
+    std::string_view text = value ? valueOf(value) : std::string_view();
+    const char* last = text.data() + text.size();
     double x = 0;
     double y = 0;
     const char* end = nullptr;
-    if (!text || !readCoordinate(text, x, &end) || !IsSpace(*end) || !readCoordinate(end, y, nullptr))
+    if (!value || !readCoordinate(text, x, &end) || end == last || !IsSpace(*end) ||
+        !readCoordinate(std::string_view(end, static_cast<size_t>(last - end)), y, nullptr))
         return ReadResult::error("Invalid point value");
     out = Point{x, y};
     return {};
 }
 
 ReadResult parseRectangle(const tinyxml2::XMLElement* element, Rectangle& out) {
-    const char* text[4];
-    collectAttributes(element, text, "x", "y", "w", "h");
+    const tinyxml2::XMLAttribute* found[4];
+    collectAttributes(element, found, "x", "y", "w", "h");
     Rectangle r;
-    if (!readDoubleText(text[0], r.x) || !readDoubleText(text[1], r.y) || !readDoubleText(text[2], r.w) ||
-        !readDoubleText(text[3], r.h))
+    if (!readDoubleAttribute(found[0], r.x) || !readDoubleAttribute(found[1], r.y) ||
+        !readDoubleAttribute(found[2], r.w) || !readDoubleAttribute(found[3], r.h))
         return ReadResult::error("Invalid rectangle value");
     out = r;
     return {};
 }
 
 ReadResult parseTransform(const tinyxml2::XMLElement* element, Transform& out) {
-    const char* text[4];
-    collectAttributes(element, text, "x", "y", "rotation", "scale");
+    const tinyxml2::XMLAttribute* found[4];
+    collectAttributes(element, found, "x", "y", "rotation", "scale");
     Transform t;
-    if (!readDoubleText(text[0], t.x) || !readDoubleText(text[1], t.y) || !readDoubleText(text[2], t.rotation) ||
-        !readDoubleText(text[3], t.scale))
+    if (!readDoubleAttribute(found[0], t.x) || !readDoubleAttribute(found[1], t.y) ||
+        !readDoubleAttribute(found[2], t.rotation) || !readDoubleAttribute(found[3], t.scale))
         return ReadResult::error("invalid transform value");
     out = t;
     return {};
 }
 
 ReadResult parseSimpleSelector(const tinyxml2::XMLElement* element, SimpleSelector& out) {
-    const char* text = literalAttribute(element, "value");
-    if (!text) return ReadResult::error("Invalid simpleSelector value");
-    out = SimpleSelector::parse(text);
+    const tinyxml2::XMLAttribute* value = literalAttribute(element, "value");
+    if (!value) return ReadResult::error("Invalid simpleSelector value");
+    out = SimpleSelector::parse(valueOf(value));
     return {};
 }
 
@@ -197,10 +199,10 @@ ReadResult parseSimpleSelector(const tinyxml2::XMLElement* element, SimpleSelect
 
 namespace {
 
-bool keyword(const char* text, std::initializer_list<const char*> words, int32_t& out) {
+bool keyword(std::string_view text, std::initializer_list<std::string_view> words, int32_t& out) {
     int32_t index = 0;
-    for (const char* word : words) {
-        if (sameText(text, word)) {
+    for (std::string_view word : words) {
+        if (text == word) {
             out = index;
             return true;
         }
@@ -218,46 +220,46 @@ void readSpanText(const tinyxml2::XMLElement* span, std::string& out) {
     for (const tinyxml2::XMLNode* node = first; node; node = node->NextSibling()) {
         const tinyxml2::XMLText* text = node->ToText();
         if (text && text->CData()) {
-            out += text->Value();
+            out += valueOf(text);
             foundCData = true;
         }
     }
     if (foundCData) return;
-    if (const char* value = first->Value()) out = value;
+    out.assign(valueOf(first));
 }
 
 ReadResult readSpan(const tinyxml2::XMLElement* element, TextSpan& span) {
-    const char* attributes[6];
-    collectAttributes(element, attributes, "color", "size", "font", "weight", "style", "underline");
-    if (const char* color = attributes[0]) {
+    const tinyxml2::XMLAttribute* found[6];
+    collectAttributes(element, found, "color", "size", "font", "weight", "style", "underline");
+    if (const tinyxml2::XMLAttribute* color = found[0]) {
         int32_t value = 0;
-        if (!readIntPrefix(color, value)) return ReadResult::error("Invalid text color");
+        if (!readIntPrefix(valueOf(color), value)) return ReadResult::error("Invalid text color");
         auto bits = static_cast<uint32_t>(value);
         span.color = Color{static_cast<uint8_t>(bits >> 16), static_cast<uint8_t>(bits >> 8),
                            static_cast<uint8_t>(bits)};
         span.hasColor = true;
     }
-    if (const char* size = attributes[1]) {
-        if (!readDoublePrefix(size, span.size)) return ReadResult::error("Invalid text font size");
+    if (const tinyxml2::XMLAttribute* size = found[1]) {
+        if (!readDoublePrefix(valueOf(size), span.size)) return ReadResult::error("Invalid text font size");
         span.hasSize = true;
     }
-    if (const char* font = attributes[2]) {
-        span.font = font;
+    if (const tinyxml2::XMLAttribute* font = found[2]) {
+        span.font.assign(valueOf(font));
         span.hasFont = true;
     }
-    if (const char* weight = attributes[3]) {
-        if (!keyword(weight, {"normal", "bold"}, span.weight))
+    if (const tinyxml2::XMLAttribute* weight = found[3]) {
+        if (!keyword(valueOf(weight), {"normal", "bold"}, span.weight))
             return ReadResult::error("Invalid text font weight");
         span.hasWeight = true;
     }
-    if (const char* style = attributes[4]) {
-        if (!keyword(style, {"normal", "italic"}, span.style))
+    if (const tinyxml2::XMLAttribute* style = found[4]) {
+        if (!keyword(valueOf(style), {"normal", "italic"}, span.style))
             return ReadResult::error("Invalid text font style");
         span.hasStyle = true;
     }
-    if (const char* underline = attributes[5]) {
+    if (const tinyxml2::XMLAttribute* underline = found[5]) {
         int32_t value = 0;
-        if (!keyword(underline, {"false", "true"}, value)) return ReadResult::error("Invalid text underline");
+        if (!keyword(valueOf(underline), {"false", "true"}, value)) return ReadResult::error("Invalid text underline");
         span.underline = value == 1;
         span.hasUnderline = true;
     }
@@ -266,18 +268,18 @@ ReadResult readSpan(const tinyxml2::XMLElement* element, TextSpan& span) {
 }
 
 ReadResult readParagraph(const tinyxml2::XMLElement* element, TextParagraph& paragraph) {
-    const char* attributes[3];
-    collectAttributes(element, attributes, "align", "listType", "indent");
-    if (const char* align = attributes[0]) {
-        if (!keyword(align, {"left", "right", "center", "justify"}, paragraph.align))
+    const tinyxml2::XMLAttribute* found[3];
+    collectAttributes(element, found, "align", "listType", "indent");
+    if (const tinyxml2::XMLAttribute* align = found[0]) {
+        if (!keyword(valueOf(align), {"left", "right", "center", "justify"}, paragraph.align))
             return ReadResult::error("Invalid text alignment");
     }
-    if (const char* listType = attributes[1]) {
-        if (std::strcmp(listType, "bullet") != 0) return ReadResult::error("Invalid text listtype");
+    if (const tinyxml2::XMLAttribute* listType = found[1]) {
+        if (!isText(valueOf(listType), "bullet")) return ReadResult::error("Invalid text listtype");
         paragraph.listType = 1;
     }
-    if (const char* indent = attributes[2]) {
-        if (!readIntPrefix(indent, paragraph.indent)) return ReadResult::error("Invalid text indent");
+    if (const tinyxml2::XMLAttribute* indent = found[2]) {
+        if (!readIntPrefix(valueOf(indent), paragraph.indent)) return ReadResult::error("Invalid text indent");
     }
     paragraph.spans.reserve(childElementCount(element));
     for (const tinyxml2::XMLElement* s = firstChildElement(element, "span"); s; s = nextSiblingElement(s, "span")) {
@@ -295,7 +297,7 @@ ReadResult parseText(const tinyxml2::XMLElement* element, Text& out) {
     if (!widthElement) return ReadResult::error("Missing text width");
     double width = 0;
     const tinyxml2::XMLNode* widthText = widthElement->FirstChild();
-    if (!widthText || !widthText->ToText() || !readDoublePrefix(widthText->Value(), width))
+    if (!widthText || !widthText->ToText() || !readDoublePrefix(valueOf(widthText), width))
         return ReadResult::error("Invalid text width");
     if (nextSiblingElement(widthElement, "width")) return ReadResult::error("Multiply defined text width");
 

@@ -5,6 +5,7 @@
 // carries the type's message. Numbers are read in the C locale whatever the process locale.
 
 #include <cstdint>
+#include <string_view>
 
 #include "engine/document/Primitives.h"
 #include "engine/document/SimpleSelector.h"
@@ -15,10 +16,6 @@ class XMLElement;
 }
 
 namespace lorimo::tinyldom2::xml {
-
-// The value of the attribute `name` of `element`, or null: what XMLElement::Attribute gives,
-// found with one byte compared before the rest of each name.
-const char* attributeValue(const tinyxml2::XMLElement* element, const char* name);
 
 ReadResult parseInt(const tinyxml2::XMLElement* element, Int& out);
 ReadResult parseBool(const tinyxml2::XMLElement* element, Bool& out);
@@ -71,12 +68,12 @@ inline ReadResult parsePrimitive(const tinyxml2::XMLElement* e, Text& out) {
     return parseText(e, out);
 }
 
-// The number readers behind the parsers, over a NUL-terminated text.
+// The number readers behind the parsers, over a text that ends where the view ends.
 // An integer as "%d" reads it: leading white space, a sign, decimal digits; what follows is
 // ignored. False when there are no digits or the number does not fit 32 bits.
-bool readIntPrefix(const char* text, int32_t& out);
+bool readIntPrefix(std::string_view text, int32_t& out);
 // A floating-point number as strtod reads it in the C locale (decimal or hexadecimal, "inf",
 // "infinity", "nan" in any case); what follows is ignored. `end` receives where it stopped.
-bool readDoublePrefix(const char* text, double& out, const char** end = nullptr);
+bool readDoublePrefix(std::string_view text, double& out, const char** end = nullptr);
 
 }  // namespace lorimo::tinyldom2::xml

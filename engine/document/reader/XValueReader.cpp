@@ -8,6 +8,7 @@
 
 #include "engine/document/reader/PrimitiveParsers.h"
 #include "engine/document/reader/XmlNames.h"
+#include "engine/document/reader/XmlTree.h"
 
 namespace lorimo::tinyldom2::xml {
 
@@ -125,12 +126,12 @@ void XValueReader::readXValue(Slot& slot) {
 
 void XValueReader::readXField(XField& field) {
     ElementScope scope(*this);
-    const char* name = attributeValue(currentElement, "name");
+    const tinyxml2::XMLAttribute* name = literalAttribute(currentElement, "name");
     if (!name) {
         setError("missing xField name");
         return;
     }
-    field.setName(name);
+    field.setName(valueOf(name));
     if (!expectSingleChild()) return;
     currentElement = currentElement->FirstChildElement();
     readXValue(field.value);
@@ -138,13 +139,13 @@ void XValueReader::readXField(XField& field) {
 
 void XValueReader::readXEnum(Slot& slot) {
     if (!expectNoChildren()) return;
-    const char* type = attributeValue(currentElement, "type");
-    const char* value = attributeValue(currentElement, "value");
+    const tinyxml2::XMLAttribute* type = literalAttribute(currentElement, "type");
+    const tinyxml2::XMLAttribute* value = literalAttribute(currentElement, "value");
     if (!type || !value) {
         setError("invalid xEnum");
         return;
     }
-    slot = std::make_unique<XEnum>(type, value);
+    slot = std::make_unique<XEnum>(std::string(valueOf(type)), std::string(valueOf(value)));
 }
 
 template <class Composite>
@@ -162,27 +163,27 @@ void XValueReader::readXFields(Composite& composite) {
 }
 
 void XValueReader::readXRecord(Slot& slot) {
-    const char* type = attributeValue(currentElement, "type");
+    const tinyxml2::XMLAttribute* type = literalAttribute(currentElement, "type");
     if (!type) {
         setError("invalid xRecord");
         return;
     }
     auto product = std::make_unique<XProduct>();
-    product->setType(type);
+    product->setType(valueOf(type));
     readXFields(*product);
     if (!failed()) slot = std::move(product);
 }
 
 void XValueReader::readXConstructor(Slot& slot) {
-    const char* name = attributeValue(currentElement, "name");
-    const char* type = attributeValue(currentElement, "type");
+    const tinyxml2::XMLAttribute* name = literalAttribute(currentElement, "name");
+    const tinyxml2::XMLAttribute* type = literalAttribute(currentElement, "type");
     if (!name || !type) {
         setError("invalid xConstructor");
         return;
     }
     auto sum = std::make_unique<XSum>();
-    sum->setName(name);
-    sum->setType(type);
+    sum->setName(valueOf(name));
+    sum->setType(valueOf(type));
     readXFields(*sum);
     if (!failed()) slot = std::move(sum);
 }

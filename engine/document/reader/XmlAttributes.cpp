@@ -1,7 +1,6 @@
 #include "engine/document/reader/XmlAttributes.h"
 
 #include <charconv>
-#include <cstring>
 
 #include <tinyxml2.h>
 
@@ -98,9 +97,9 @@ std::string filterXmlChars(const std::string& text) {
     return out;
 }
 
-bool isXmlText(const char* text) {
-    const char* p = text;
-    const char* end = text + std::strlen(text);
+bool isXmlText(std::string_view text) {
+    const char* p = text.data();
+    const char* end = p + text.size();
     while (p < end) {
         int32_t c = decodeUtf8(p, end);
         if (c < 0 || !allowedInXml(c)) return false;

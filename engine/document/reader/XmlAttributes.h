@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tinyxml2 {
 class XMLElement;
@@ -31,7 +32,7 @@ std::string escapeXml(const char* text, EscapeMode mode);
 // Keeps the code points XML 1.0 allows in a document; drops the others and malformed sequences.
 std::string filterXmlChars(const std::string& text);
 // True when filterXmlChars would keep `text` as it is.
-bool isXmlText(const char* text);
+bool isXmlText(std::string_view text);
 // Writes U+007F-U+0084 and U+0086-U+009F as "&#x..;" (upper-case hexadecimal).
 std::string escapeRestrictedChars(const std::string& text);
 

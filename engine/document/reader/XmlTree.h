@@ -1,39 +1,112 @@
 #pragma once
 // Walks over a parsed TinyXML2 tree for the reader, kept inline: children and siblings through
-// the node links, names compared in place, and the attributes of an element collected in one
-// pass in document order. TinyXML2 resolves a name or value (entities, line ends) on its first
-// access through an out-of-line call; these helpers ask for each name once per walk and never
-// for the value of an attribute that nobody reads.
+// the node links, names and values as views of TinyXML2's text, compared in place, and the
+// attributes of an element collected in one pass in document order.
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 #include <tinyxml2.h>
 
 namespace lorimo::tinyldom2::xml {
 
-// strcmp(a, b) == 0 for the short names of the format, without a library call.
-inline bool sameText(const char* a, const char* b) {
-    while (*a && *a == *b) {
-        ++a;
-        ++b;
+// --- Characters of names and values ---------------------------------------------------------
+//
+// TinyXML2 keeps every name and value as a range of its own copy of the text and resolves it
+// (entity references, line ends) on the first call of Name() or Value(), which copies the value
+// onto itself byte by byte. Most values the reader reads hold nothing to resolve, so it reads
+// the range where it stands and leaves the resolving to TinyXML2 only when the range holds a
+// byte that resolving could change. TinyXML2 offers no accessor for the range; the members are
+// reached through pointers to them (XmlTree.cpp), so a change of its layout fails the build.
+
+namespace detail {
+struct TinyXml2Members {
+    tinyxml2::StrPair tinyxml2::XMLAttribute::*attributeName;
+    tinyxml2::StrPair tinyxml2::XMLAttribute::*attributeValue;
+    tinyxml2::StrPair tinyxml2::XMLNode::*nodeValue;
+    int tinyxml2::StrPair::*flags;
+    char* tinyxml2::StrPair::*start;
+    char* tinyxml2::StrPair::*end;
+};
+extern const TinyXml2Members tinyXml2Members;
+
+// The steps that resolving takes; none is pending once the pair has been resolved.
+inline constexpr int kResolveSteps = tinyxml2::StrPair::NEEDS_ENTITY_PROCESSING |
+                                     tinyxml2::StrPair::NEEDS_NEWLINE_NORMALIZATION |
+                                     tinyxml2::StrPair::NEEDS_WHITESPACE_COLLAPSING;
+
+// True when resolving [begin, end) may change it: an entity reference or a line end.
+inline bool mayResolve(const char* begin, const char* end) {
+    for (const char* p = begin; p < end; ++p) {
+        char c = *p;
+        if (static_cast<unsigned char>(c) <= '&' && (c == '&' || c == '\r' || c == '\n')) return true;
     }
-    return *a == *b;
+    return false;
 }
 
-// sameText(text, literal), unrolled for the literal's length. It stops at the first byte that
-// differs, so it never reads past the end of `text`.
-template <size_t N>
-inline bool isText(const char* text, const char (&literal)[N]) {
-    for (size_t i = 0; i < N; ++i)
-        if (text[i] != literal[i]) return false;
+// The range of a name (which is never resolved), or null when TinyXML2 keeps no range for it.
+inline bool nameRange(const tinyxml2::StrPair& pair, std::string_view& out) {
+    const TinyXml2Members& m = tinyXml2Members;
+    const char* start = pair.*m.start;
+    const char* end = pair.*m.end;
+    if ((pair.*m.flags & kResolveSteps) || !start || end < start) return false;
+    out = std::string_view(start, static_cast<size_t>(end - start));
     return true;
 }
 
-// The value of `element`'s attribute `name` (a literal), or null.
+// The range of a value that is still to be resolved and that resolving would leave as it is.
+inline bool unresolvedValueRange(const tinyxml2::StrPair& pair, std::string_view& out) {
+    const TinyXml2Members& m = tinyXml2Members;
+    if (!(pair.*m.flags & kResolveSteps) || (pair.*m.flags & tinyxml2::StrPair::NEEDS_WHITESPACE_COLLAPSING))
+        return false;
+    const char* start = pair.*m.start;
+    const char* end = pair.*m.end;
+    if (!start || end < start || mayResolve(start, end)) return false;
+    out = std::string_view(start, static_cast<size_t>(end - start));
+    return true;
+}
+}  // namespace detail
+
+// What Name() gives, as a view.
+inline std::string_view nameOf(const tinyxml2::XMLAttribute* attribute) {
+    std::string_view out;
+    if (detail::nameRange(attribute->*detail::tinyXml2Members.attributeName, out)) return out;
+    return attribute->Name();
+}
+
+inline std::string_view nameOf(const tinyxml2::XMLElement* element) {
+    std::string_view out;
+    if (detail::nameRange(element->*detail::tinyXml2Members.nodeValue, out)) return out;
+    return element->Name();
+}
+
+// What Value() gives, as a view; the characters after the first NUL that a reference put in
+// are not part of it, as they are not of Value().
+inline std::string_view valueOf(const tinyxml2::XMLAttribute* attribute) {
+    std::string_view out;
+    if (detail::unresolvedValueRange(attribute->*detail::tinyXml2Members.attributeValue, out)) return out;
+    return attribute->Value();
+}
+
+inline std::string_view valueOf(const tinyxml2::XMLNode* node) {
+    std::string_view out;
+    if (detail::unresolvedValueRange(node->*detail::tinyXml2Members.nodeValue, out)) return out;
+    const char* value = node->Value();
+    return value ? std::string_view(value) : std::string_view();
+}
+
+// text == literal, compared in the literal's length.
 template <size_t N>
-inline const char* literalAttribute(const tinyxml2::XMLElement* element, const char (&name)[N]) {
+inline bool isText(std::string_view text, const char (&literal)[N]) {
+    return text.size() == N - 1 && std::char_traits<char>::compare(text.data(), literal, N - 1) == 0;
+}
+
+// The attribute of `element` called `name` (a literal), or null.
+template <size_t N>
+inline const tinyxml2::XMLAttribute* literalAttribute(const tinyxml2::XMLElement* element, const char (&name)[N]) {
     for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a; a = a->Next())
-        if (isText(a->Name(), name)) return a->Value();
+        if (isText(nameOf(a), name)) return a;
     return nullptr;
 }
 
@@ -57,15 +130,15 @@ inline size_t childElementCount(const tinyxml2::XMLNode* parent) {
 }
 
 // The same with a name: the first (next) child element called `name`.
-inline const tinyxml2::XMLElement* firstChildElement(const tinyxml2::XMLNode* parent, const char* name) {
+inline const tinyxml2::XMLElement* firstChildElement(const tinyxml2::XMLNode* parent, std::string_view name) {
     for (const tinyxml2::XMLElement* e = firstChildElement(parent); e; e = nextSiblingElement(e))
-        if (sameText(e->Name(), name)) return e;
+        if (nameOf(e) == name) return e;
     return nullptr;
 }
 
-inline const tinyxml2::XMLElement* nextSiblingElement(const tinyxml2::XMLNode* node, const char* name) {
+inline const tinyxml2::XMLElement* nextSiblingElement(const tinyxml2::XMLNode* node, std::string_view name) {
     for (const tinyxml2::XMLElement* e = nextSiblingElement(node); e; e = nextSiblingElement(e))
-        if (sameText(e->Name(), name)) return e;
+        if (nameOf(e) == name) return e;
     return nullptr;
 }
 
@@ -75,17 +148,17 @@ inline const tinyxml2::XMLElement* onlyChildElement(const tinyxml2::XMLNode* par
     return first && !nextSiblingElement(first) ? first : nullptr;
 }
 
-// values[i] becomes the value of the attribute named by the i-th literal, or null when `element`
-// has none; one pass over the attributes, whatever their order, each name compared with the
-// literals in turn.
+// found[i] becomes the attribute named by the i-th literal, or null when `element` has none;
+// one pass over the attributes, whatever their order, each name compared with the literals in
+// turn. The first of two attributes with one name counts.
 template <size_t... N>
-void collectAttributes(const tinyxml2::XMLElement* element, const char* (&values)[sizeof...(N)],
+void collectAttributes(const tinyxml2::XMLElement* element, const tinyxml2::XMLAttribute* (&found)[sizeof...(N)],
                        const char (&... names)[N]) {
-    for (const char*& value : values) value = nullptr;
+    for (const tinyxml2::XMLAttribute*& a : found) a = nullptr;
     for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
-        const char* name = a->Name();
+        std::string_view name = nameOf(a);
         size_t i = 0;
-        (void)((isText(name, names) ? (values[i] = values[i] ? values[i] : a->Value(), true) : (++i, false)) || ...);
+        (void)((isText(name, names) ? (found[i] = found[i] ? found[i] : a, true) : (++i, false)) || ...);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -192,6 +193,39 @@ TEST(NumberPrefixTest, DoublesReadAsStrtodReadsThemInTheCLocale) {
                 << '"' << text << "\" " << value << " != " << expected;
     }
     freelocale(c);
+}
+
+TEST(NumberPrefixTest, NumbersEndWhereTheTextEnds) {
+    // The reader hands over views of the document's text that are not NUL-terminated: what
+    // follows a view must not be read, on the fast path nor on strtod's.
+    struct Case {
+        const char* text;
+        size_t length;
+        double value;  // the number in the first `length` bytes
+    };
+    const Case cases[] = {
+        {"1234", 2, 12}, {"1.5e3", 4, 1.5}, {"1.5e3", 5, 1500}, {"0x1p3", 3, 1},
+        {"infinity", 3, HUGE_VAL}, {"-12", 3, -12}, {"+25", 2, 2},
+    };
+    for (const Case& c : cases) {
+        std::string_view view(c.text, c.length);
+        double value = -1;
+        const char* end = nullptr;
+        ASSERT_TRUE(readDoublePrefix(view, value, &end)) << view;
+        EXPECT_EQ(value, c.value) << view;
+        EXPECT_LE(end, view.data() + view.size()) << view;
+    }
+    double value = -1;
+    EXPECT_FALSE(readDoublePrefix(std::string_view("5", 0), value));
+    EXPECT_FALSE(readDoublePrefix(std::string_view("-5", 1), value));
+
+    int32_t integer = -1;
+    EXPECT_TRUE(readIntPrefix(std::string_view("123", 2), integer));
+    EXPECT_EQ(integer, 12);
+    EXPECT_TRUE(readIntPrefix(std::string_view(" -21474836489", 12), integer));  // all of it would overflow
+    EXPECT_EQ(integer, -2147483647 - 1);
+    EXPECT_FALSE(readIntPrefix(std::string_view(" 7", 1), integer));
+    EXPECT_FALSE(readIntPrefix(std::string_view("-7", 1), integer));
 }
 
 // -- rich text --------------------------------------------------------------------------------
