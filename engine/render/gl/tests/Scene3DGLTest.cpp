@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/render/gl/tests/GLTestSupport.h"
 #include "engine/render/images/RenderImage.h"
 #include "engine/render/scene/Projection.h"
@@ -33,6 +35,12 @@ protected:
         scene = system.CreateScene3D();
     }
 
+    void MakeImage(uint32_t rgba) {
+        std::vector<uint32_t> pixels(64 * 32, rgba);
+        image.texture = system.GetRenderBackend()->CreateTexture(64, 32, kTextureFormatRGBA8, pixels.data(), false);
+        ASSERT_NE(image.texture, nullptr);
+    }
+
     // A 64 x 32 picture: left half red, right half blue.
     void MakeImage() {
         std::vector<uint8_t> pixels(64 * 32 * 4);
@@ -47,9 +55,13 @@ protected:
         ASSERT_NE(image.texture, nullptr);
     }
 
-    std::vector<RGBA> Draw(Scene3DDrawResult* result = nullptr) {
+    static Projection Flat() {
         Projection projection = Projection::Orthographic(0, 64, 64, 0, -1, 1);
         projection.viewport[2] = projection.viewport[3] = 64;
+        return projection;
+    }
+
+    std::vector<RGBA> Draw(Scene3DDrawResult* result = nullptr, const Projection& projection = Flat()) {
         context->Clear();
         const Scene3DDrawResult r = context->RenderScene3D(*scene, projection);
         if (result) *result = r;
@@ -110,6 +122,62 @@ TEST_F(Scene3DGLTest, ARoundedCropShowsItsPartWithSoftEdgesAndTransparentCorners
         EXPECT_EQ(out[size_t(17 * 64 + 17)][3], 0) << "the rounded corner leaves the corner clear";
         EXPECT_GT(partial, 20) << "the edge is soft";
     }
+}
+
+TEST_F(Scene3DGLTest, AnOpaqueCardInPerspectiveLooksTheSameAsABlendedOne) {
+    // The interior and the edge band of an opaque card must meet without gaps or overlaps,
+    // however the card is turned.
+    MakeImage(0xFF00FF00u);
+    Projection projection = Projection::PerspectiveFov(1, 30, 1, 100);
+    projection.position = {0, 0, 60};
+    projection.viewport[2] = projection.viewport[3] = 64;
+    glm::mat4 m = glm::rotate(glm::mat4(1), glm::radians(50.0f), glm::vec3(0, 1, 0));
+    m = glm::rotate(m, glm::radians(25.0f), glm::vec3(1, 0, 0));
+    m = glm::translate(m, glm::vec3(-32, -16, 0));
+    Matrix4f transform;
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) transform[size_t(c * 4 + r)] = m[c][r];
+
+    std::vector<RGBA> looks[2];
+    for (bool opaque : {false, true}) {
+        system.DestroyScene3D(scene);
+        scene = system.CreateScene3D();
+        auto* card = static_cast<Entity3D*>(scene->CreateRenderImageEntity(&image));
+        card->SetTransform(transform);
+        card->opaque = opaque;
+        looks[opaque] = Draw(nullptr, projection);
+    }
+    int solid = 0, partial = 0;
+    for (size_t i = 0; i < looks[0].size(); ++i) {
+        const RGBA& a = looks[0][i];
+        const RGBA& b = looks[1][i];
+        for (int channel = 0; channel < 4; ++channel)
+            ASSERT_NEAR(a[size_t(channel)], b[size_t(channel)], 3) << "pixel " << i % 64 << ", " << i / 64;
+        solid += a == RGBA{0, 255, 0, 255};
+        partial += a[3] > 0 && a[3] < 255;
+    }
+    EXPECT_GT(solid, 300) << "the card is in view";
+    EXPECT_GT(partial, 20) << "with soft edges";
+}
+
+TEST_F(Scene3DGLTest, CornerColourTransformsBlendAcrossTheCard) {
+    MakeImage(0xFFFFFFFFu);
+    auto* card = static_cast<Entity3D*>(scene->CreateRenderImageEntity(&image));
+    card->SetCrop(0, 0, 32, 32, 0);
+    card->SetTransform({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 16, 16, 0, 1});
+    // Red at the top left, green at the top right, blue at the bottom right, white below left.
+    card->SetCornerColorTransforms({Float3{1, 0, 0}, Float3{0, 1, 0}, Float3{0, 0, 1}, Float3{1, 1, 1}}, {});
+    const auto out = Draw();
+    auto at = [&](int x, int y) { return out[size_t(y * 64 + x)]; };
+    const RGBA topLeft = at(17, 17), topRight = at(46, 17), bottomRight = at(46, 46), bottomLeft = at(17, 46);
+    EXPECT_GT(topLeft[0], 200);
+    EXPECT_LT(topLeft[1], 60);
+    EXPECT_GT(topRight[1], 200);
+    EXPECT_LT(topRight[0], 60);
+    EXPECT_GT(bottomRight[2], 200);
+    EXPECT_LT(bottomRight[1], 60);
+    EXPECT_GT(std::min({bottomLeft[0], bottomLeft[1], bottomLeft[2]}), 200);
+    EXPECT_EQ(at(32, 32)[3], 255);
 }
 
 }  // namespace

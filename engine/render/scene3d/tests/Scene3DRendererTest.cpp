@@ -10,9 +10,14 @@
 #include "engine/render/geometry/Shape2DBuilder.h"
 #include "engine/render/geometry/ShapeModel.h"
 #include "engine/render/images/RenderImage.h"
+#include "engine/render/models/TextModel.h"
+#include "engine/render/scene/Prefab.h"
 #include "engine/render/scene/Projection.h"
+#include "engine/render/scene/tests/SceneTestSupport.h"
+#include "engine/render/scene3d/Impostor.h"
 #include "engine/render/scene3d/Scene3DRenderer.h"
 #include "engine/render/testing/RecordingBackend.h"
+#include "engine/text/fonts/FontManager.h"
 #include "foundation/testing/LogCapture.h"
 
 namespace lorimo::render {
@@ -62,14 +67,15 @@ Matrix4f At(float x, float y, float z) { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1
 // buffers; the projection maps one unit to one point, y down.
 class Scene3DRendererTest : public ::testing::Test {
 protected:
-    void Start(const RenderSettings& settings = RenderSettings{}, uint32_t contextFlags = 2) {
+    void Start(const RenderSettings& settings = RenderSettings{}, uint32_t contextFlags = 2,
+               FontManager* fonts = nullptr) {
         system = std::make_unique<RenderSystem>(&Now, settings);
         system->SetBackendFactory([this]() -> std::unique_ptr<RenderBackend> {
             auto made = std::make_unique<RecordingBackend>();
             backend = made.get();
             return made;
         });
-        ASSERT_TRUE(system->Init(nullptr));
+        ASSERT_TRUE(system->Init(fonts));
         context = static_cast<RenderContext*>(
             system->CreateRenderContext({100, 100}, MakeRenderContextSettings("3D", contextFlags)));
         ASSERT_NE(context, nullptr);
@@ -276,6 +282,34 @@ TEST_F(Scene3DRendererTest, MissingContentIsAskedForWhileTheOtherCardsDraw) {
     system->DestroyScene3D(scene);  // its impostor entity lets go of the impostor
 }
 
+TEST_F(Scene3DRendererTest, AnImpostorCardShowsThePictureOnceItIsGenerated) {
+    Start();
+    PrefabContent prefab;
+    prefab.nodes.resize(1);
+    prefab.nodes[0].modelIndex = 0;
+    prefab.models.push_back(system->GetModels().MakeHandle(
+        system->GetModels().Create<test::BoxModel>(Box2f(0, 0, 40, 20))->GetRenderModel()));
+    ImpostorPtr impostor = system->GetImpostorManager()->CreateImpostor(prefab, 64, true);
+    auto* impl = static_cast<ImpostorImpl*>(impostor.get());
+    auto* entity = static_cast<Entity3D*>(scene->CreateImpostorEntity(impl));
+    entity->SetTransform(At(10, 10, 0));
+
+    Scene3DDrawResult result;
+    EXPECT_TRUE(Render(&result).empty());
+    EXPECT_TRUE(result.contentMissing);
+    EXPECT_NE(impl->GetQueueId(), 0) << "a lazy impostor is queued once a card wants it";
+
+    system->BeginFrame();
+    system->EndFrame();  // the generator draws it
+    ASSERT_TRUE(impl->IsReady());
+    const std::vector<Draw> draws = Render(&result);
+    EXPECT_FALSE(result.contentMissing);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].texture, impl->GetImage()->GetTexture());
+    EXPECT_EQ(entity->GetLocalBounds(), Box2f(0, 0, 40, 20)) << "the card takes the generated rectangle's size";
+    system->DestroyScene3D(scene);
+}
+
 TEST_F(Scene3DRendererTest, OverdrawViewCountsFragmentsInTheStencilAndShowsThem) {
     RenderSettings settings;
     settings.overdrawView = true;
@@ -387,6 +421,56 @@ TEST_F(Scene3DRendererTest, AShapeWithoutItsLevelDrawsAReadyNeighbourAndAsksForI
         EXPECT_EQ(draws[0].vertexOffset, int32_t(shape->GetLevel(wanted).entries.at(0).record->vertices->offset));
         system->DestroyScene3D(scene);
         system->GetModels().ReleaseModel(model);
+        system->Shutdown();
+    }
+}
+
+TEST_F(Scene3DRendererTest, TextDrawsTheGlyphLevelOfItsSizeOnScreenOrAReadyOne) {
+    struct Case {
+        const char* what;
+        bool eager;
+        bool forced;
+        int32_t drawn;  // level
+        bool degraded;
+    };
+    // Glyphs 24 units high on a card drawn one unit a pixel want size class 2.
+    const Case cases[] = {
+        {"built at once", false, false, 2, false},
+        {"eager: its level 0 stands in", true, false, 0, true},
+        {"a forced glyph level", false, true, 1, false},
+    };
+    for (const Case& c : cases) {
+        FontManager fonts;
+        GlyphMap glyphs;
+        VectorPath square;
+        square.AddRectangle({0, -1}, {1, 0});
+        glyphs[1] = square;
+        const FontId font = fonts.AddUserGlyphMap(std::move(glyphs));
+        RenderSettings settings;
+        settings.forceTextLevel = c.forced;
+        settings.forcedAtlasLevel = 1;
+        Start(settings, 2, &fonts);
+        TextRenderData data;
+        data.glyphs.push_back({10, 30, 24, 0xFF0000FFu, GlyphKey(font, 1)});
+        data.glyphs.push_back({40, 30, 24, 0xFF0000FFu, GlyphKey(font, 1)});
+        data.bounds = Box2f(10, 6, 64, 30);
+        TextModelImpl* text = system->GetModels().Create<TextModelImpl>(&Now);
+        text->SetText(data, c.eager);
+        // Meshes and atlas rows of an eager model's level 0 reach the GPU at the frame's end.
+        system->BeginFrame();
+        system->EndFrame();
+        scene->CreateModelEntity(text);
+
+        Scene3DDrawResult result;
+        const std::vector<Draw> draws = Render(&result);
+        EXPECT_EQ(result.degraded, c.degraded) << c.what;
+        ASSERT_EQ(draws.size(), 1u) << c.what;
+        EXPECT_EQ(draws[0].pipeline, "Alpha cutout") << c.what;
+        EXPECT_EQ(draws[0].count, 12) << c.what;
+        ASSERT_FALSE(text->GetBuffers(c.drawn).empty()) << c.what;
+        EXPECT_EQ(draws[0].vertexOffset, int32_t(text->GetBuffers(c.drawn)[0]->record->vertices->offset)) << c.what;
+        EXPECT_EQ(draws[0].settings.depth.writeEnabled, 0);
+        system->DestroyScene3D(scene);
         system->Shutdown();
     }
 }
