@@ -7,7 +7,13 @@
 
 #include "engine/render/RenderSystem.h"
 #include "engine/render/backend/RenderCommandList.h"
+#include "engine/render/images/GIFImage.h"
+#include "engine/render/images/ImageEffect.h"
+#include "engine/render/images/MipImage.h"
 #include "engine/render/images/RenderImage.h"
+#include "engine/render/images/StaticImage.h"
+#include "engine/render/images/VIGImage.h"
+#include "engine/render/scene/FrameRequestList.h"
 #include "engine/render/scene/CanvasRenderer.h"
 #include "engine/render/scene3d/Scene3DRenderer.h"
 #include "engine/runtime/GPUManager.h"
@@ -218,13 +224,77 @@ void RenderContext::CopyFrom(IRenderContext& other) {
 
 void RenderContext::DrawImage(IRenderImage& image, const Cxform& cxform, const Box2f& source, int32_t orientation,
                               float x, float y, float w, float h) {
-    GPUTexture* texture = image.GetTexture();
-    if (!texture || !commands_) return;
+    if (GPUTexture* texture = image.GetTexture()) DrawTexture(*texture, cxform, source, orientation, x, y, w, h);
+}
+
+void RenderContext::DrawTexture(GPUTexture& texture, const Cxform& cxform, const Box2f& source, int32_t orientation,
+                                float x, float y, float w, float h) {
+    if (!commands_) return;
     float transform[16];
     RectTransform(x, y, w, h, transform);
-    commands_->SetTexture(texture);
+    commands_->SetTexture(&texture);
     const CxformBlock fragment = ToBlock(cxform);
     DrawQuad(kPipelineTexture2D, PipelineSettings{}, transform, source, orientation, &fragment, sizeof fragment);
+}
+
+bool RenderContext::DrawImageResource(ImageResource& resource, const ImageEffect* effects, int32_t count,
+                                      const Box2f* source, bool exactLevelOnly) {
+    if (!commands_ || size_.width <= 0 || size_.height <= 0) return false;
+    const TSize<int> imageSize = resource.GetSize();
+    if (imageSize.width <= 0 || imageSize.height <= 0) return false;
+    const Box2f area = source ? *source : Box2f(0, 0, float(imageSize.width), float(imageSize.height));
+    if (!(area.GetWidth() > 0) || !(area.GetHeight() > 0)) return false;
+    const float scale = scale_ > 0 ? scale_ : 1.0f;
+    const float width = float(size_.width) / scale, height = float(size_.height) / scale;
+
+    if (resource.GetKind() == ImageResourceKind::Mip) {
+        // Image pixels of the area onto the whole framebuffer, drawn at the level its size asks for.
+        MipImageImpl& mip = *static_cast<MipImage&>(resource).GetMipImpl();
+        float target[16], transform[16];
+        RectTransform(0, 0, width, height, target);
+        const float toArea[16] = {1.0f / area.GetWidth(), 0, 0, 0, 0, 1.0f / area.GetHeight(), 0, 0, 0, 0, 1, 0,
+                                  -area.minX / area.GetWidth(), -area.minY / area.GetHeight(), 0, 1};
+        RenderSystem::MultiplyMatrices(target, toArea, transform);
+        const float viewport[4] = {0, 0, float(size_.width), float(size_.height)};
+        commands_->SetViewport(0, 0, size_.width, size_.height);
+        FrameRequestList requests;
+        const bool drawn = system_.RenderImageLOD(*commands_, mip, transform, viewport, area, Cxform{}, effects,
+                                                  std::clamp(count, 0, kMaxImageEffectCount), PipelineSettings{},
+                                                  requests, exactLevelOnly);
+        requests.Process(system_.GetFrameNumber(), system_.GetTextLevelQueue());
+        return drawn && mip.GetState() == ImageResourceState::Ready;
+    }
+
+    // The other kinds have one texture each, drawn without effects as the canvas draws them.
+    GPUTexture* texture = nullptr;
+    switch (resource.GetKind()) {
+        case ImageResourceKind::Static: {
+            auto& still = static_cast<StaticImage&>(resource);
+            texture = still.GetTexture();
+            if (Image* image = still.GetStaticImpl()->GetRenderImage(); !texture && image) image->RequestTexture();
+            break;
+        }
+        case ImageResourceKind::GIF:
+            if (resource.IsReady()) texture = static_cast<GIFImage&>(resource).GetGIFImpl()->GetCanvasTexture();
+            break;
+        case ImageResourceKind::VIG:
+            if (resource.IsReady()) {
+                VIGImageImpl& vig = *static_cast<VIGImage&>(resource).GetVIGImpl();
+                texture = vig.GetLevelFirstFrameTexture(0);
+                if (!texture) texture = vig.GetLevelTexture(0);
+                if (!texture) vig.OnDrawn(system_.GetFrameNumber());
+            }
+            break;
+        case ImageResourceKind::Video:
+            if (auto* image = dynamic_cast<IRenderImage*>(&resource)) texture = image->GetTexture();
+            break;
+        case ImageResourceKind::Mip: break;
+    }
+    if (!texture) return false;
+    const float w = float(imageSize.width), h = float(imageSize.height);
+    DrawTexture(*texture, Cxform{}, Box2f(area.minX / w, area.minY / h, area.maxX / w, area.maxY / h), 0, 0, 0, width,
+                height);
+    return true;
 }
 
 void RenderContext::DrawImageRotated(IRenderImage& image, const Cxform& cxform, const Box2f& source, float x, float y,

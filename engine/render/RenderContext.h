@@ -19,12 +19,14 @@
 namespace lorimo::render {
 
 class IRenderImage;
+class ImageResource;
 class RenderCommandList;
 class RenderSystem;
 class Scene;
 class Scene3D;
 struct Projection;
 struct Scene3DDrawResult;  // Scene3DRenderer.h
+struct ImageEffect;
 
 // flags[0] depth buffer, flags[1] stencil buffer, flags[2] antialiased (multisampled).
 inline bool HasDepthBuffer(const RenderContextSettings& s) { return s.flags[0]; }
@@ -85,6 +87,16 @@ public:
                                          float low, float high) = 0;
     virtual void DrawChromaKeyImage(IRenderImage& image, const ChromaKeyParameters& parameters, float x, float y,
                                     float w, float h) = 0;
+    // The image resource stretched over the whole framebuffer: its `source` part (image pixels;
+    // null: the whole image) drawn as the canvas draws that kind, mip images with up to
+    // kMaxImageEffectCount effects. With `exactLevelOnly` a mip image draws nothing unless the
+    // level its drawn size asks for is resident. False when the image (or that level) could not
+    // be drawn; what was missing has then been asked for.
+    virtual bool DrawImageResource(ImageResource& image, const ImageEffect* effects, int32_t count,
+                                   const Box2f* source, bool exactLevelOnly) {
+        (void)image, (void)effects, (void)count, (void)source, (void)exactLevelOnly;
+        return false;
+    }
     virtual void DrawLine(float x0, float y0, float x1, float y1, const Color& color) = 0;
     // Records the queued lines.
     virtual void Finish() = 0;
@@ -155,6 +167,8 @@ public:
                                  float low, float high) override;
     void DrawChromaKeyImage(IRenderImage& image, const ChromaKeyParameters& parameters, float x, float y, float w,
                             float h) override;
+    bool DrawImageResource(ImageResource& image, const ImageEffect* effects, int32_t count, const Box2f* source,
+                           bool exactLevelOnly) override;
     void DrawLine(float x0, float y0, float x1, float y1, const Color& color) override;
     void Finish() override;
     RenderResult RenderScene(Scene& scene, const Projection& camera, int32_t flags) override;
@@ -166,6 +180,9 @@ private:
         Color color;
     };
     bool SetupFramebuffer();
+    // The texture's `source` part (texture coordinates) on the logical rectangle.
+    void DrawTexture(GPUTexture& texture, const Cxform& cxform, const Box2f& source, int32_t orientation, float x,
+                     float y, float w, float h);
     // Records one draw of the unit quad with `pipeline`, the vertex block built from `transform`
     // and the texture-coordinate transform of (source, orientation), and the fragment block.
     void DrawQuad(int32_t pipeline, const PipelineSettings& state, const float transform[16], const Box2f& source,

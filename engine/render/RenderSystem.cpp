@@ -9,6 +9,7 @@
 #include "engine/render/backend/NullRenderBackend.h"
 #include "engine/render/backend/RenderCommandList.h"
 #include "engine/render/geometry/Mesh.h"
+#include "engine/render/models/ImageEffectBaker.h"
 #include "engine/render/scene/CanvasRenderer.h"
 #include "engine/render/scene/Scene.h"
 #include "engine/render/scene/ShadowGenerator.h"
@@ -121,6 +122,7 @@ RenderSystem::~RenderSystem() {
         LogMessage(LOG_ERROR, kLogChannel, "RenderSystem::~RenderSystem: destructor called without Shutdown() first!");
         std::abort();
     }
+    baker_.reset();
     for (Scene* scene : scenes_) delete scene;
 }
 
@@ -281,6 +283,7 @@ void RenderSystem::Shutdown() {
     // scenes' cached images.
     corvin_->Shutdown();
     impostorGenerator_->Shutdown();
+    baker_.reset();
     captures_.reset();
     canvas_.reset();
     textLevelQueue_.clear();
@@ -464,6 +467,17 @@ void RenderSystem::CancelCaptureTask(int32_t id) {
 
 void RenderSystem::ProcessCaptures() {
     if (captures_) captures_->Process();
+}
+
+int32_t RenderSystem::AddImageEffectTask(ImageResource* resource, const ImageEffect* effects, int32_t count,
+                                         std::optional<int32_t> maxSize,
+                                         std::function<void(std::vector<uint8_t>)> callback) {
+    if (!baker_) baker_ = std::make_unique<ImageEffectBaker>(*this);
+    return baker_->AddTask(resource, effects, count, maxSize, std::move(callback));
+}
+
+void RenderSystem::CancelImageEffectTask(int32_t id) {
+    if (baker_) baker_->CancelTask(id);
 }
 
 // ---- drawing services ----

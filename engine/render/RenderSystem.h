@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ class Image;
 class GlyphShapeCache;
 class GlyphTextureCache;
 class ImageResourceManager;
+class ImageEffectBaker;
+class ImageResource;
 class MipImageImpl;
 struct Gradient;
 struct ImageEffect;
@@ -265,6 +268,13 @@ public:
     void CancelCaptureTask(int32_t id);
     void ProcessCaptures();
 
+    // Image effect bakes into PNG bytes (ImageEffectBaker.h); the baker is made by the first task
+    // and goes with Shutdown. Cancelling while there is no baker does nothing.
+    int32_t AddImageEffectTask(ImageResource* resource, const ImageEffect* effects, int32_t count,
+                               std::optional<int32_t> maxSize, std::function<void(std::vector<uint8_t>)> callback);
+    void CancelImageEffectTask(int32_t id);
+    ImageEffectBaker* GetImageEffectBaker() { return baker_.get(); }
+
     // IRenderServices
     RenderBackend* GetRenderBackend() override { return backend_.get(); }
     int32_t GetFrameNumber() override { return frameNumber_; }
@@ -425,6 +435,7 @@ private:
     std::array<BuiltinMesh, kBuiltinMeshCount> builtinMeshes_;
     RenderSettings settings_;
     std::unique_ptr<RenderCaptureQueue> captures_;
+    std::unique_ptr<ImageEffectBaker> baker_;  // its captures go before the capture queue
     double lastFrameDuration_ = 0;
     Image* white_ = nullptr;
     std::unique_ptr<CanvasRenderer> canvas_;
