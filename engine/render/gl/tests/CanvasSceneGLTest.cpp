@@ -18,6 +18,7 @@
 #include "engine/render/images/ImageResourceManager.h"
 #include "engine/render/images/MipImage.h"
 #include "engine/render/images/StaticImage.h"
+#include "engine/render/images/tests/MipTestSupport.h"
 #include "engine/render/models/ImageModel.h"
 #include "engine/render/models/TextModel.h"
 #include "engine/render/scene/Entity.h"
@@ -162,15 +163,7 @@ TEST_F(CanvasSceneGLTest, TranslucentGradientShapesBlendOnceOverTheirBackground)
     for (int x = 0; x < 16; ++x) EXPECT_NEAR(out[size_t(3 * 16 + x)][0], 128, 2) << x;
 }
 
-// A provider that leaves the level layout and files to the test.
-class QuietProvider final : public IMipImageProvider {
-public:
-    void Start(MipImage*) override {}
-    void OnFinished() override {}
-    void Cancel() override {}
-    void Prioritize() override {}
-    void PrioritizeLevel(int32_t) override {}
-};
+using test::QuietProvider;
 
 Path WriteSolid(const Path& path, int32_t width, int32_t height, const uint8_t rgba[4]) {
     image::ImageDataPtr data = image::AllocateImage(width, height, image::PixelFormat::RGBA, image::ImageAllocPadding::None);

@@ -20,6 +20,7 @@
 #include "engine/render/gl/tests/GLTestSupport.h"
 #include "engine/render/images/ImageResourceManager.h"
 #include "engine/render/images/MipImage.h"
+#include "engine/render/images/tests/MipTestSupport.h"
 #include "engine/render/models/ImageEffectBaker.h"
 #include "engine/runtime/EngineScheduler.h"
 #include "engine/runtime/JobSystem.h"
@@ -34,15 +35,7 @@ std::string Text(const RGBA& c) {
     return std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]) + "," + std::to_string(c[3]);
 }
 
-// A provider that leaves the level layout and files to the test.
-class QuietProvider final : public IMipImageProvider {
-public:
-    void Start(MipImage*) override {}
-    void OnFinished() override {}
-    void Cancel() override {}
-    void Prioritize() override {}
-    void PrioritizeLevel(int32_t) override {}
-};
+using test::QuietProvider;
 
 // Bakes on Mesa's llvmpipe: the PNG bytes are written to a file and decoded again.
 class ImageEffectBakerGLTest : public testing::GLRenderSystemTest {

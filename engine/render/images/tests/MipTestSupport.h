@@ -22,6 +22,16 @@
 
 namespace lorimo::render::test {
 
+// A provider that leaves the level layout and files to the test.
+class QuietProvider final : public IMipImageProvider {
+public:
+    void Start(MipImage*) override {}
+    void OnFinished() override {}
+    void Cancel() override {}
+    void Prioritize() override {}
+    void PrioritizeLevel(int32_t) override {}
+};
+
 // A picture whose every pixel differs from its neighbours, so that a misplaced tile shows.
 inline image::ImageDataPtr MakePattern(int32_t w, int32_t h) {
     image::ImageDataPtr data = image::AllocateImage(w, h, image::PixelFormat::RGBA, image::ImageAllocPadding::None);

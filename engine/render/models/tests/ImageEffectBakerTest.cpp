@@ -12,6 +12,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SupersampledRenderTarget.h"
 #include "engine/render/images/ImageResourceManager.h"
+#include "engine/render/images/tests/MipTestSupport.h"
 #include "engine/render/models/ImageEffectBaker.h"
 #include "engine/render/testing/RecordingBackend.h"
 #include "engine/runtime/EngineScheduler.h"
@@ -41,15 +42,11 @@ struct Outcome {
     std::vector<uint8_t> bytes;
 };
 
-class ImageEffectBakerTest : public ::testing::Test {
+// Bakes through a render system on the recording backend, whose read-backs fill every pixel
+// with one byte.
+class ImageEffectBakerTest : public test::MipImageFixture {
 protected:
-    void SetUp() override {
-        JobSystemSettings settings;
-        settings.numberOfWorkers = 1;
-        ASSERT_TRUE(GetJobSystem()->Start(&scheduler, settings));
-        system.SetBackendFactory([] { return std::make_unique<test::RecordingBackend>(); });
-        ASSERT_TRUE(system.Init(nullptr));
-    }
+    // The baker goes first, while the resources its tasks name still exist.
     void TearDown() override {
         system.Shutdown();
         GetJobSystem()->Stop();
@@ -103,8 +100,6 @@ protected:
         return static_cast<test::RecordingFramebuffer*>(output->GetFramebuffer())->reads;
     }
 
-    EngineScheduler scheduler;
-    RenderSystem system;
     int finished = 0;
 };
 

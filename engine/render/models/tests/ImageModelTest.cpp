@@ -11,15 +11,7 @@
 namespace lorimo::render {
 namespace {
 
-// A provider that leaves the level layout and files to the test.
-class QuietProvider final : public IMipImageProvider {
-public:
-    void Start(MipImage*) override {}
-    void OnFinished() override {}
-    void Cancel() override {}
-    void Prioritize() override {}
-    void PrioritizeLevel(int32_t) override {}
-};
+using test::QuietProvider;
 
 class ImageModelTest : public test::MipImageFixture {
 protected:
