@@ -39,11 +39,4 @@ TSize<int> CachedShapeImageSize(const Box2f& outline, Float2 projected, float vi
 // The offscreen context a cached render of `image` pixels is drawn in.
 TSize<int> ObjectCacheSize(TSize<int> image);
 
-// The size on screen, in pixels, of a box in a card's plane under its view-projection-model
-// matrix (column-major): per direction the longer of the two projected edges, so perspective
-// shows the nearer edge's size and a turned card its true length. Corners behind the eye count
-// as nothing.
-Float2 ProjectedBoxSize(const Matrix4f& viewProjectionModel, const Box2f& box, float viewportWidth,
-                        float viewportHeight);
-
 }  // namespace lorimo::render

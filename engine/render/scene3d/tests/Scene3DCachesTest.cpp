@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "engine/render/scene3d/Scene3DCaches.h"
 
 namespace lorimo::render {
@@ -73,33 +71,6 @@ TEST(Scene3DCachesTest, CachedShapeImagesFollowTheOutlineAndTheScreenSize) {
         EXPECT_EQ(cache.height, c.cacheHeight);
     }
     EXPECT_EQ(CachedShapeImageSize(Box2f(0, 0, 300, 0), {500, 0}, 1920, 1080), (TSize<int>{0, 0}));
-}
-
-TEST(Scene3DCachesTest, ProjectedSizeIsTheLengthOfTheCardsEdgesOnScreen) {
-    // 1000 x 500 viewport; one unit is one pixel: x scaled by 2/1000, y by 2/500.
-    Matrix4f m{0.002f, 0, 0, 0, 0, 0.004f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    Float2 size = ProjectedBoxSize(m, Box2f(10, 20, 110, 70), 1000, 500);
-    EXPECT_NEAR(size.x, 100, 1e-3);
-    EXPECT_NEAR(size.y, 50, 1e-3);
-
-    // Turned by 90 degrees in its plane: still 100 by 50 on screen.
-    Matrix4f turned{0, 0.004f, 0, 0, -0.002f, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    size = ProjectedBoxSize(turned, Box2f(0, 0, 100, 50), 1000, 1000);
-    EXPECT_NEAR(size.x, 200, 1e-3) << "x becomes y, whose scale is twice as large";
-    EXPECT_NEAR(size.y, 50, 1e-3);
-
-    // Perspective: w grows with x, so the right edge is drawn smaller; each direction takes the
-    // longer edge.
-    Matrix4f perspective{0.002f, 0, 0, 0.01f, 0, 0.004f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    size = ProjectedBoxSize(perspective, Box2f(0, 0, 100, 50), 1000, 500);
-    EXPECT_NEAR(size.y, 50, 1e-3) << "the left edge has w = 1";
-    EXPECT_LT(size.x, 100);
-
-    // Corners behind the eye give nothing.
-    Matrix4f behind{0.002f, 0, 0, 0, 0, 0.004f, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1};
-    size = ProjectedBoxSize(behind, Box2f(0, 0, 100, 50), 1000, 500);
-    EXPECT_EQ(size.x, 0);
-    EXPECT_EQ(size.y, 0);
 }
 
 }  // namespace
