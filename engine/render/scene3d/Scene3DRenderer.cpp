@@ -71,8 +71,18 @@ void CorvinRenderer::Shutdown() {
             if (*context) system_->DestroyRenderContext(*context);
     }
     blurTarget_ = auxBlurTarget_ = objectCache_ = nullptr;
-    // The cached images live in the render system's image cache, which is going away.
-    for (const auto& scene : scenes_) scene->SetImageCache(nullptr);
+    // The cached images live in the render system's image cache, and the image resources of
+    // the cards in its resource manager: both are going away, the scenes stay.
+    for (const auto& scene : scenes_) {
+        scene->SetImageCache(nullptr);
+        for (const auto& entity : scene->GetEntities()) {
+            if (entity->contentKind != EntityContentKind::ImageResource) continue;
+            if (entity->loadCallbackId.IsValid())
+                static_cast<ImageResource*>(entity->content)->RemoveLoadCallback(entity->loadCallbackId);
+            entity->loadCallbackId = {};
+            entity->content = nullptr;  // shows nothing from now on
+        }
+    }
     system_ = nullptr;
     settings_ = nullptr;
     opaqueList_ = {};

@@ -9,6 +9,8 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/geometry/Shape2DBuilder.h"
 #include "engine/render/geometry/ShapeModel.h"
+#include "engine/render/images/GIFImage.h"
+#include "engine/render/images/ImageResourceManager.h"
 #include "engine/render/images/RenderImage.h"
 #include "engine/render/models/TextModel.h"
 #include "engine/render/scene/Prefab.h"
@@ -308,6 +310,22 @@ TEST_F(Scene3DRendererTest, AnImpostorCardShowsThePictureOnceItIsGenerated) {
     EXPECT_EQ(draws[0].texture, impl->GetImage()->GetTexture());
     EXPECT_EQ(entity->GetLocalBounds(), Box2f(0, 0, 40, 20)) << "the card takes the generated rectangle's size";
     system->DestroyScene3D(scene);
+}
+
+TEST_F(Scene3DRendererTest, ScenesKeptOverAShutdownLetGoOfWhatWentWithTheRenderSystem) {
+    Start();
+    // A GIF card listens for its picture; the picture goes with the render system's resources.
+    GIFImage* gif = system->GetImageResources()->CreateGIFImage("kept", Path(PathLocation::NONE, "/nonexistent.gif"));
+    scene->CreateGIFEntity(gif);
+    system->Shutdown();
+    ASSERT_TRUE(system->Init(nullptr));
+    EXPECT_EQ(system->GetCorvinRenderer()->GetScenes().size(), 1u);
+    context = static_cast<RenderContext*>(system->CreateRenderContext({100, 100}, MakeRenderContextSettings("3D", 2)));
+    Scene3DDrawResult result;
+    EXPECT_TRUE(Render(&result).empty());
+    EXPECT_TRUE(result.contentMissing) << "the card's picture is gone";
+    system->Shutdown();
+    system.reset();  // deletes the scene and its card
 }
 
 TEST_F(Scene3DRendererTest, OverdrawViewCountsFragmentsInTheStencilAndShowsThem) {
