@@ -15,6 +15,7 @@
 #include "engine/render/images/RenderImage.h"
 #include "engine/render/scene/Projection.h"
 #include "engine/render/scene3d/Scene3DRenderer.h"
+#include "engine/render/testing/RecordingJobSystem.h"
 
 namespace lorimo::render {
 namespace {
@@ -215,20 +216,31 @@ TEST_F(Scene3DCachesGLTest, BlurTargetsAreSquarePowersOfTwoThatOnlyGrow) {
     }
 }
 
-TEST_F(Scene3DCachesGLTest, ShapesAreDrawnThroughACachedRenderSizedByTheirSizeOnScreen) {
-    RenderSettings settings;
-    settings.cacheShapes = true;
-    Start(settings, {1920, 1080});
-    // A 300 x 100 red rectangle shown 500 pixels wide.
-    Path2D path;
-    path.AddRectangle({0, 0}, {300, 100});
-    RenderModel* model =
-        system->GetModels().CreateShapeModel(MakeSinglePathShape(std::move(path), FillStyle(Color(1, 0, 0, 1)), LineStyle()), true);
-    auto* shape = static_cast<ShapeModelImpl*>(model->GetImpl());
-    for (int32_t level = 0; level < 5; ++level) shape->GenerateLOD(level);
-    auto* entity = static_cast<Entity3D*>(scene->CreateShapeEntity(shape));
-    const float k = 500.0f / 300.0f;
-    entity->SetTransform({k, 0, 0, 0, 0, k, 0, 0, 0, 0, 1, 0, 100, 100, 0, 1});
+// A 300 x 100 red rectangle shown 500 pixels wide at (100, 100) of a 1920 x 1080 view.
+class CachedShapeGLTest : public Scene3DCachesGLTest {
+protected:
+    Entity3D* StartWithShape(bool allLevels) {
+        RenderSettings settings;
+        settings.cacheShapes = true;
+        Start(settings, {1920, 1080});
+        Path2D path;
+        path.AddRectangle({0, 0}, {300, 100});
+        RenderModel* model = system->GetModels().CreateShapeModel(
+            MakeSinglePathShape(std::move(path), FillStyle(Color(1, 0, 0, 1)), LineStyle()), false);
+        shape = static_cast<ShapeModelImpl*>(model->GetImpl());
+        if (allLevels)
+            for (int32_t level = 0; level < 5; ++level) shape->GenerateLOD(level);
+        auto* entity = static_cast<Entity3D*>(scene->CreateShapeEntity(shape));
+        const float k = 500.0f / 300.0f;
+        entity->SetTransform({k, 0, 0, 0, 0, k, 0, 0, 0, 0, 1, 0, 100, 100, 0, 1});
+        return entity;
+    }
+    test::ScopedRecordingJobSystem jobs;
+    ShapeModelImpl* shape = nullptr;
+};
+
+TEST_F(CachedShapeGLTest, ShapesAreDrawnThroughACachedRenderSizedByTheirSizeOnScreen) {
+    Entity3D* entity = StartWithShape(true);
 
     std::vector<RGBA> out;
     EXPECT_GT(SubmissionsOfOneDraw(&out), 0);
@@ -252,6 +264,30 @@ TEST_F(Scene3DCachesGLTest, ShapesAreDrawnThroughACachedRenderSizedByTheirSizeOn
     entity->cachedRender->ReleaseTexture();
     EXPECT_GT(SubmissionsOfOneDraw(&out), 0) << "evicted: drawn again";
     EXPECT_EQ(At(out, 350, 180), (RGBA{255, 0, 0, 255}));
+}
+
+TEST_F(CachedShapeGLTest, ARenderAtAStandInLevelIsDrawnAgainOnceTheWantedLevelIsThere) {
+    // Only the level a new shape entity makes is there; 512 pixels want level 3.
+    Entity3D* entity = StartWithShape(false);
+    ASSERT_FALSE(shape->IsLevelReady(3));
+    Scene3DDrawResult result;
+    auto out = Draw({}, &result);
+    EXPECT_TRUE(result.degraded);
+    EXPECT_FALSE(entity->cachedRenderValid);
+    EXPECT_EQ(At(out, 350, 180), (RGBA{255, 0, 0, 255})) << "shown at the stand-in level meanwhile";
+
+    // Drawn again in every frame until the wanted level, asked for, has come in.
+    EXPECT_GT(SubmissionsOfOneDraw(), 0);
+    EXPECT_FALSE(entity->cachedRenderValid);
+    jobs.jobs.RunPending();
+    system->EndFrame();
+    system->BeginFrame();
+    ASSERT_TRUE(shape->IsLevelReady(3));
+    EXPECT_GT(SubmissionsOfOneDraw(), 0) << "drawn again at the wanted level";
+    EXPECT_TRUE(entity->cachedRenderValid);
+    EXPECT_EQ(SubmissionsOfOneDraw(), 0);
+    Draw({}, &result);
+    EXPECT_FALSE(result.degraded);
 }
 
 }  // namespace
