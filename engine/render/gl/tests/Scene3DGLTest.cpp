@@ -180,5 +180,46 @@ TEST_F(Scene3DGLTest, CornerColourTransformsBlendAcrossTheCard) {
     EXPECT_EQ(at(32, 32)[3], 255);
 }
 
+using Scene3DOverdrawGLTest = testing::GLDeviceTest;
+
+TEST_F(Scene3DOverdrawGLTest, TheOverdrawViewShowsHowManyCardsCoverEachPixel) {
+    RenderSettings settings;
+    settings.overdrawView = true;
+    settings.overdrawLevels = 2;
+    RenderSystem system(nullptr, settings);
+    system.SetBackendFactory([]() -> std::unique_ptr<RenderBackend> { return RenderBackendGL::Create(); });
+    ASSERT_TRUE(system.Init(nullptr));
+    system.BeginFrame();
+    IRenderContext* context = system.CreateRenderContext({64, 64}, MakeRenderContextSettings("3D", 2));
+    ASSERT_NE(context, nullptr);
+    TextureImage image;
+    const std::vector<uint32_t> white(16 * 16, 0xFFFFFFFFu);
+    image.texture = system.GetRenderBackend()->CreateTexture(16, 16, kTextureFormatRGBA8, white.data(), false);
+    Scene3D* scene = system.CreateScene3D();
+    // Two cards of 16 x 16, overlapping in 16..24 x 16..32.
+    for (float x : {8.0f, 16.0f}) {
+        auto* card = static_cast<Entity3D*>(scene->CreateRenderImageEntity(&image));
+        card->SetTransform({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, 16, 0, 1});
+        card->SetOpacity(0.5f);
+    }
+    Projection projection = Projection::Orthographic(0, 64, 64, 0, -1, 1);
+    projection.viewport[2] = projection.viewport[3] = 64;
+    context->Clear();
+    context->RenderScene3D(*scene, projection);
+    context->Submit();
+    std::vector<uint8_t> bytes(64 * 64 * 4);
+    context->ReadPixels(0, 0, 64, 64, bytes.data());
+    auto at = [&](int x, int y) {
+        const uint8_t* p = &bytes[size_t((y * 64 + x) * 4)];
+        return RGBA{p[0], p[1], p[2], p[3]};
+    };
+    const RGBA one = at(12, 24), two = at(20, 24), none = at(50, 50);
+    EXPECT_EQ(none[3], 0) << "nothing where no card is";
+    // One layer is tinted blue, two and more red, both over the half-transparent white.
+    EXPECT_GT(one[2], one[0] + 60);
+    EXPECT_GT(two[0], two[2] + 60);
+    system.Shutdown();
+}
+
 }  // namespace
 }  // namespace lorimo::render
