@@ -12,6 +12,7 @@
 #include "engine/render/images/GIFImage.h"
 #include "engine/render/images/ImageResourceManager.h"
 #include "engine/render/images/RenderImage.h"
+#include "engine/render/models/SimpleModels.h"
 #include "engine/render/models/TextModel.h"
 #include "engine/render/scene/Prefab.h"
 #include "engine/render/scene/Projection.h"
@@ -78,6 +79,7 @@ protected:
             return made;
         });
         ASSERT_TRUE(system->Init(fonts));
+        system->BeginFrame();
         context = static_cast<RenderContext*>(
             system->CreateRenderContext({100, 100}, MakeRenderContextSettings("3D", contextFlags)));
         ASSERT_NE(context, nullptr);
@@ -326,6 +328,28 @@ TEST_F(Scene3DRendererTest, ScenesKeptOverAShutdownLetGoOfWhatWentWithTheRenderS
     EXPECT_TRUE(result.contentMissing) << "the card's picture is gone";
     system->Shutdown();
     system.reset();  // deletes the scene and its card
+}
+
+TEST_F(Scene3DRendererTest, UIModelCardsDrawTheirBatchesInThePass) {
+    Start();
+    auto* ui = system->GetModels().Create<UIModelImpl>(system->GetWhiteImage());
+    const UIVertex vertices[4] = {{0, 0, 0, 0, ~0u}, {20, 0, 1, 0, ~0u}, {20, 20, 1, 1, ~0u}, {0, 20, 0, 1, ~0u}};
+    const uint16_t indices[6] = {0, 1, 3, 3, 1, 2};
+    UIPrimitive batch;
+    batch.elementCount = 6;
+    batch.scissor[2] = batch.scissor[3] = 20;
+    ui->AddVertices(4, vertices);
+    ui->AddIndices(6, indices);
+    ui->AddPrimitives(1, &batch);
+    auto* entity = static_cast<Entity3D*>(scene->CreateModelEntity(ui));
+    entity->SetTransform(At(10, 10, 0));
+    const std::vector<Draw> draws = Render();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].pipeline, "Texture2D color");
+    EXPECT_EQ(draws[0].count, 6);
+    EXPECT_EQ(draws[0].settings.blendingEnabled, 1);
+    EXPECT_EQ(draws[0].settings.depth.testEnabled, 1);
+    EXPECT_EQ(draws[0].settings.depth.writeEnabled, 0);
 }
 
 TEST_F(Scene3DRendererTest, OverdrawViewCountsFragmentsInTheStencilAndShowsThem) {
