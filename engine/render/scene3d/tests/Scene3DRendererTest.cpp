@@ -12,6 +12,7 @@
 #include "engine/render/images/GIFImage.h"
 #include "engine/render/images/ImageResourceManager.h"
 #include "engine/render/images/RenderImage.h"
+#include "engine/render/images/VideoImage.h"
 #include "engine/render/models/SimpleModels.h"
 #include "engine/render/models/TextModel.h"
 #include "engine/render/scene/Prefab.h"
@@ -350,6 +351,21 @@ TEST_F(Scene3DRendererTest, UIModelCardsDrawTheirBatchesInThePass) {
     EXPECT_EQ(draws[0].settings.blendingEnabled, 1);
     EXPECT_EQ(draws[0].settings.depth.testEnabled, 1);
     EXPECT_EQ(draws[0].settings.depth.writeEnabled, 0);
+}
+
+TEST_F(Scene3DRendererTest, AnOpaqueVideoCardShowsItsCurrentFrameInBothPasses) {
+    Start();
+    VideoImage* video = system->GetImageResources()->CreateVideoImage("video", 8, 8, kTextureFormatRGBA8, false);
+    const std::vector<uint32_t> frame(64, 0xFF336699u);
+    video->UploadPixels(frame.data());
+    ASSERT_NE(video->GetTexture(), nullptr);
+    scene->CreateVideoEntity(video, true);
+    const std::vector<Draw> draws = Render();
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0].texture, video->GetTexture());
+    EXPECT_EQ(draws[0].mesh, kMeshInsetQuad);
+    EXPECT_EQ(draws[1].texture, video->GetTexture());
+    EXPECT_EQ(draws[1].mesh, kMeshEdgeRing);
 }
 
 TEST_F(Scene3DRendererTest, OverdrawViewCountsFragmentsInTheStencilAndShowsThem) {
