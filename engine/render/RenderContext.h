@@ -92,9 +92,8 @@ public:
     // kMaxImageEffectCount effects. With `exactLevelOnly` a mip image draws nothing unless the
     // level its drawn size asks for is resident. False when the image (or that level) could not
     // be drawn; what was missing has then been asked for.
-    virtual bool DrawImageResource(ImageResource& image, const ImageEffect* effects, int32_t count,
-                                   const Box2f* source, bool exactLevelOnly) {
-        (void)image, (void)effects, (void)count, (void)source, (void)exactLevelOnly;
+    virtual bool DrawImageResource(ImageResource& /*image*/, const ImageEffect* /*effects*/, int32_t /*count*/,
+                                   const Box2f* /*source*/, bool /*exactLevelOnly*/) {
         return false;
     }
     virtual void DrawLine(float x0, float y0, float x1, float y1, const Color& color) = 0;

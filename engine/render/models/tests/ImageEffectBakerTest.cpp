@@ -48,7 +48,7 @@ class ImageEffectBakerTest : public test::MipImageFixture {
 protected:
     // The baker goes first, while the resources its tasks name still exist.
     void TearDown() override {
-        system.Shutdown();
+        if (system.IsInitialized()) system.Shutdown();
         GetJobSystem()->Stop();
     }
 
@@ -238,6 +238,27 @@ TEST_F(ImageEffectBakerTest, FailedLoadsFailedCapturesAndEmptyImagesGiveEmptyByt
         EXPECT_FALSE(next.bytes.empty());
         EXPECT_EQ(system.GetCaptureQueue()->GetPendingCount(), 0u) << "no capture of the failed task is left";
     }
+}
+
+TEST_F(ImageEffectBakerTest, ShutdownDropsTheBakerAndItsTasksWithoutCallingThem) {
+    Outcome running, queued;
+    ImageResource* waiting = Controlled({2000, 10});
+    waiting->GetImpl()->SetState(ImageResourceState::Ready);
+    Bake(waiting, running);
+    ImageResource* unloaded = Controlled();
+    Bake(unloaded, queued);
+    Frame();
+    system.Shutdown();
+    EXPECT_EQ(system.GetImageEffectBaker(), nullptr);
+    EXPECT_EQ(running.calls, 0);
+    EXPECT_EQ(queued.calls, 0);
+
+    // A render system started again makes a new baker, whose ids start at 1.
+    ASSERT_TRUE(system.Init(nullptr));
+    Outcome again;
+    EXPECT_EQ(Bake(Still("again", 2, 2), again), 1);
+    ASSERT_TRUE(FrameUntil([&] { return again.calls > 0; }));
+    EXPECT_FALSE(again.bytes.empty());
 }
 
 TEST_F(ImageEffectBakerTest, MoreThanTwoEffectsWarnOnceAndTheFirstTwoAreKept) {
