@@ -203,8 +203,17 @@ GPUTexture* CorvinRenderer::GetContentTexture(Entity3D& entity, const Scene3DVie
                 case ImageResourceKind::Static: {
                     auto* image = static_cast<StaticImage*>(resource);
                     if (GPUTexture* texture = image->GetTexture()) return texture;
-                    // Loaded now, shown from the next frame on.
-                    image->Load();
+                    // Loaded now, shown from the next frame on. A loaded picture whose texture
+                    // was evicted or dropped by a graphics suspend is asked for again (loading
+                    // only makes the image once); its size comes back with it, and no load
+                    // callback tells the card.
+                    Image* made = image->GetStaticImpl()->GetRenderImage();
+                    if (made && image->IsReady()) {
+                        made->RequestTexture();
+                        entity.OnContentChanged();
+                    } else {
+                        image->Load();
+                    }
                     return nullptr;
                 }
                 case ImageResourceKind::GIF: {

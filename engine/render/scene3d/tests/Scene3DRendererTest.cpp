@@ -12,6 +12,7 @@
 #include "engine/render/images/GIFImage.h"
 #include "engine/render/images/ImageResourceManager.h"
 #include "engine/render/images/RenderImage.h"
+#include "engine/render/images/StaticImage.h"
 #include "engine/render/images/VideoImage.h"
 #include "engine/render/models/SimpleModels.h"
 #include "engine/render/models/TextModel.h"
@@ -21,8 +22,11 @@
 #include "engine/render/scene3d/Impostor.h"
 #include "engine/render/scene3d/Scene3DRenderer.h"
 #include "engine/render/testing/RecordingBackend.h"
+#include "engine/render/testing/RecordingJobSystem.h"
+#include "engine/render/testing/RenderTestSupport.h"
 #include "engine/text/fonts/FontManager.h"
 #include "foundation/testing/LogCapture.h"
+#include "foundation/testing/TempDir.h"
 
 namespace lorimo::render {
 namespace {
@@ -144,6 +148,8 @@ protected:
         return draws;
     }
 
+    // Jobs run when the test says; installed before the render system starts and while it stops.
+    test::ScopedRecordingJobSystem jobs;
     std::unique_ptr<RenderSystem> system;
     RecordingBackend* backend = nullptr;
     RenderContext* context = nullptr;
@@ -366,6 +372,61 @@ TEST_F(Scene3DRendererTest, AnOpaqueVideoCardShowsItsCurrentFrameInBothPasses) {
     EXPECT_EQ(draws[0].mesh, kMeshInsetQuad);
     EXPECT_EQ(draws[1].texture, video->GetTexture());
     EXPECT_EQ(draws[1].mesh, kMeshEdgeRing);
+}
+
+// A still picture put on a card through the GIF entity: the draw switches on the resource kind.
+TEST_F(Scene3DRendererTest, AStaticImageCardWithoutItsTextureAsksForItAndShowsItOnceThere) {
+    enum class From { Unloaded, Streaming, Dropped };
+    struct Case {
+        const char* what;
+        From from;
+        bool loadedByTheDraw;  // there after the first draw, without any job run
+    };
+    const Case cases[] = {
+        {"never loaded: read from its file by the draw", From::Unloaded, true},
+        {"streaming: shown once the decode is uploaded", From::Streaming, false},
+        {"managed, its texture dropped by a graphics suspend", From::Dropped, true},
+    };
+    lorimo::test::TempDir dir;
+    const Path png = test::WritePng(dir / "card.png", 6, 4, test::Rgba(10, 20, 30, 255));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start();
+        ImageResourceManager& resources = *system->GetImageResources();
+        StaticImage* image = resources.CreateStaticImage(png, c.from == From::Dropped, false);
+        if (c.from == From::Streaming) image->LoadAsync(nullptr);
+        if (c.from == From::Dropped) {
+            ASSERT_TRUE(image->Load());
+            system->SuspendGraphics();
+            system->ResumeGraphics();
+            ASSERT_TRUE(image->IsReady());
+        }
+        ASSERT_EQ(image->GetTexture(), nullptr);
+        auto* card = static_cast<Entity3D*>(scene->CreateGIFEntity(image));
+        card->SetTransform(At(0, 10, 0));
+
+        Scene3DDrawResult result;
+        EXPECT_TRUE(Render(&result).empty());
+        EXPECT_TRUE(result.contentMissing);
+        EXPECT_EQ(image->GetTexture() != nullptr, c.loadedByTheDraw) << "missing for this frame only";
+        for (int frame = 0; frame < 5 && !image->GetTexture(); ++frame) {
+            system->BeginFrame();
+            system->EndFrame();
+            jobs.jobs.RunPending();
+        }
+        ASSERT_NE(image->GetTexture(), nullptr);
+        // The view moves two units right: the card stays in it only with the picture's size.
+        projection = Projection::Orthographic(2, 102, 100, 0, -1, 1);
+        projection.viewport[2] = projection.viewport[3] = 100;
+        const std::vector<Draw> draws = Render(&result);
+        EXPECT_FALSE(result.contentMissing);
+        ASSERT_EQ(draws.size(), 1u);
+        EXPECT_EQ(draws[0].texture, image->GetTexture());
+        EXPECT_EQ(card->GetLocalBounds(), Box2f(0, 0, 6, 4)) << "the card takes the picture's size";
+        system->DestroyScene3D(scene);
+        resources.ReleaseImageResource(image);
+        system->Shutdown();
+    }
 }
 
 TEST_F(Scene3DRendererTest, OverdrawViewCountsFragmentsInTheStencilAndShowsThem) {
