@@ -9,9 +9,14 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/render/gl/tests/GLTestSupport.h"
+#include "engine/render/images/GIFImage.h"
+#include "engine/render/images/ImageResourceManager.h"
 #include "engine/render/images/RenderImage.h"
 #include "engine/render/scene/Projection.h"
 #include "engine/render/scene3d/Scene3DRenderer.h"
+#include "engine/render/testing/GIFTestSupport.h"
+#include "engine/render/testing/RecordingJobSystem.h"
+#include "foundation/testing/TempDir.h"
 
 namespace lorimo::render {
 namespace {
@@ -178,6 +183,80 @@ TEST_F(Scene3DGLTest, CornerColourTransformsBlendAcrossTheCard) {
     EXPECT_LT(bottomRight[1], 60);
     EXPECT_GT(std::min({bottomLeft[0], bottomLeft[1], bottomLeft[2]}), 200);
     EXPECT_EQ(at(32, 32)[3], 255);
+}
+
+// GIF cards: the file is read and its frames decoded by the real jobs, run between frames.
+class Scene3DGIFGLTest : public Scene3DGLTest {
+protected:
+    // Ends the frame, runs the jobs it issued and begins the next.
+    void NextFrame() {
+        system.EndFrame();
+        jobs.jobs.RunPending();
+        system.BeginFrame();
+    }
+
+    test::ScopedRecordingJobSystem jobs;
+    lorimo::test::TempDir dir;
+};
+
+TEST_F(Scene3DGIFGLTest, AGIFCardShowsNothingUntilReadyThenTheFrameOfTheViewTime) {
+    // 16 x 16, 0.1 s a frame: red above blue, then green.
+    test::TestGIF gif;
+    gif.width = gif.height = 16;
+    gif.globalPalette = {255, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0, 0};
+    gif.frames = {test::PatternFrame(0, 0, 16, 16, 1, 0), test::PatternFrame(0, 0, 16, 16, 1, 0)};
+    for (size_t k = 0; k < 256; ++k) {
+        gif.frames[0].indices[k] = k < 128 ? 0 : 1;
+        gif.frames[1].indices[k] = 2;
+    }
+    const std::string file = dir / "card.gif";
+    ASSERT_TRUE(test::WriteTestGIF(gif, file));
+    GIFImage* handle = system.GetImageResources()->CreateGIFImage("card", Path(PathLocation::NONE, file));
+    auto* card = static_cast<Entity3D*>(scene->CreateGIFEntity(handle));
+    card->SetTransform({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 24, 24, 0, 1});
+    handle->Load();
+
+    Projection projection = Flat();
+    projection.time = 5;
+    Scene3DDrawResult result;
+    std::vector<RGBA> out;
+    const auto at = [&](int x, int y) { return out[size_t(y * 64 + x)]; };
+    bool wasReady = false;
+    ASSERT_FALSE(handle->IsReady());
+    for (int frame = 0; frame < 30 && !wasReady; ++frame, NextFrame()) {
+        wasReady = handle->IsReady();
+        out = Draw(&result, projection);
+        EXPECT_EQ(result.contentMissing, !wasReady) << frame;
+        if (!wasReady) {
+            ASSERT_TRUE(std::all_of(out.begin(), out.end(), [](const RGBA& p) { return p[3] == 0; }))
+                << "nothing drawn before the GIF is ready, frame " << frame;
+        }
+    }
+    ASSERT_TRUE(wasReady);
+    EXPECT_EQ(card->GetLocalBounds(), Box2f(0, 0, 16, 16)) << "the card takes the GIF's size";
+
+    // Frame 0 from its first ready draw on, while the view's time stays in it; then each time
+    // picks its frame, looping.
+    struct Step {
+        double time;
+        RGBA top, bottom;
+    };
+    const RGBA red{255, 0, 0, 255}, blue{0, 0, 255, 255}, green{0, 255, 0, 255};
+    const Step steps[] = {{5, red, blue}, {5.05, red, blue}, {5.15, green, green}, {5.25, red, blue}};
+    EXPECT_EQ(at(32, 27), red);
+    EXPECT_EQ(at(32, 36), blue);
+    for (int frame = 0; frame < 5; ++frame) NextFrame();  // frame 1 decoded ahead meanwhile
+    for (const Step& step : steps) {
+        projection.time = step.time;
+        out = Draw(&result, projection);
+        EXPECT_FALSE(result.contentMissing) << step.time;
+        EXPECT_EQ(at(32, 27), step.top) << step.time;
+        EXPECT_EQ(at(32, 36), step.bottom) << step.time;
+        EXPECT_EQ(at(20, 32)[3], 0) << "only the card";
+        NextFrame();
+    }
+    system.DestroyScene3D(scene);
+    system.GetImageResources()->ReleaseImageResource(handle);
 }
 
 using Scene3DOverdrawGLTest = testing::GLDeviceTest;
