@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -141,6 +142,16 @@ std::vector<Record> Records(const std::vector<uint8_t>& commands, RenderCommandO
         i += size_t(size);
     }
     return records;
+}
+
+// A factory for RenderSystem::SetBackendFactory: each backend it makes records, and `latest`
+// points at the newest one (a render system makes a new backend on every start and resume).
+inline std::function<std::unique_ptr<RenderBackend>()> RecordingBackendFactory(RecordingBackend*& latest) {
+    return [&latest]() -> std::unique_ptr<RenderBackend> {
+        auto made = std::make_unique<RecordingBackend>();
+        latest = made.get();
+        return made;
+    };
 }
 
 }  // namespace lorimo::render::test

@@ -18,11 +18,7 @@ using test::RecordingFramebuffer;
 class RenderCaptureTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        system.SetBackendFactory([this]() -> std::unique_ptr<RenderBackend> {
-            auto made = std::make_unique<RecordingBackend>();
-            backend = made.get();
-            return made;
-        });
+        system.SetBackendFactory(test::RecordingBackendFactory(backend));
         ASSERT_TRUE(system.Init(nullptr));
     }
     void TearDown() override { system.Shutdown(); }

@@ -104,11 +104,7 @@ protected:
         previousJobs_ = SetJobSystem(&jobs);
         g_now = 0;
         system = std::make_unique<RenderSystem>(&Now);
-        system->SetBackendFactory([this]() -> std::unique_ptr<RenderBackend> {
-            auto made = std::make_unique<RecordingBackend>();
-            backend = made.get();
-            return made;
-        });
+        system->SetBackendFactory(test::RecordingBackendFactory(backend));
         ASSERT_TRUE(system->Init(nullptr));
         pool = system->GetMeshBufferPool();
     }

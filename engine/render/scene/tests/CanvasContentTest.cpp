@@ -26,11 +26,7 @@ class CanvasContentTest : public ::testing::Test {
 protected:
     void Start(RenderSettings settings = {}) {
         system = std::make_unique<RenderSystem>(nullptr, settings);
-        system->SetBackendFactory([this]() -> std::unique_ptr<RenderBackend> {
-            auto made = std::make_unique<RecordingBackend>();
-            backend = made.get();
-            return made;
-        });
+        system->SetBackendFactory(test::RecordingBackendFactory(backend));
         ASSERT_TRUE(system->Init(nullptr));
         system->BeginFrame();
         RenderContextSettings stencil;

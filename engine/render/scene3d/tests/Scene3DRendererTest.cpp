@@ -78,11 +78,7 @@ protected:
     void Start(const RenderSettings& settings = RenderSettings{}, uint32_t contextFlags = 2,
                FontManager* fonts = nullptr) {
         system = std::make_unique<RenderSystem>(&Now, settings);
-        system->SetBackendFactory([this]() -> std::unique_ptr<RenderBackend> {
-            auto made = std::make_unique<RecordingBackend>();
-            backend = made.get();
-            return made;
-        });
+        system->SetBackendFactory(test::RecordingBackendFactory(backend));
         ASSERT_TRUE(system->Init(fonts));
         system->BeginFrame();
         context = static_cast<RenderContext*>(
