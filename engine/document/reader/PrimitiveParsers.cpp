@@ -24,9 +24,32 @@ locale_t cLocale() {
     return handle;
 }
 
+// A plain decimal that fills `text` from end to end, as from_chars reads it (and as strtod
+// does); false for anything else, which then takes readDoublePrefix.
+bool readWholeDecimal(std::string_view text, double& out) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    const char* p = first;
+    if (p < last && *p == '-') ++p;
+    if (p == last || !((*p >= '0' && *p <= '9') || *p == '.')) return false;
+    auto [parsed, ec] = std::from_chars(first, last, out);
+    return ec == std::errc() && parsed == last;
+}
+
 // A number from an attribute's value; false when the attribute is absent (null) or no number.
+// A value that is a plain decimal from end to end holds nothing that resolving could change,
+// so it is read where it stands in the text.
 bool readDoubleAttribute(const tinyxml2::XMLAttribute* attribute, double& out) {
-    return attribute && readDoublePrefix(valueOf(attribute), out);
+    if (!attribute) return false;
+    std::string_view text;
+    if (unresolvedValueOf(attribute, text)) {
+        double value = 0;
+        if (readWholeDecimal(text, value)) {
+            out = value;
+            return true;
+        }
+    }
+    return readDoublePrefix(valueOf(attribute), out);
 }
 
 int hexDigit(char c) {

@@ -4,6 +4,8 @@
 // attributes of an element collected in one pass in document order.
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -36,13 +38,34 @@ inline constexpr int kResolveSteps = tinyxml2::StrPair::NEEDS_ENTITY_PROCESSING 
                                      tinyxml2::StrPair::NEEDS_NEWLINE_NORMALIZATION |
                                      tinyxml2::StrPair::NEEDS_WHITESPACE_COLLAPSING;
 
-// True when resolving [begin, end) may change it: an entity reference or a line end.
+// True when one of the eight bytes of `word` is '&', CR or LF: a byte equal to c gives a zero
+// byte in word ^ (c in every byte), and (v - 0x01..01) & ~v & 0x80..80 is non-zero exactly when
+// v has a zero byte.
+inline bool holdsResolvable(uint64_t word) {
+    constexpr uint64_t ones = 0x0101010101010101ull;
+    constexpr uint64_t highs = 0x8080808080808080ull;
+    uint64_t amp = word ^ (ones * '&');
+    uint64_t cr = word ^ (ones * '\r');
+    uint64_t lf = word ^ (ones * '\n');
+    return (((amp - ones) & ~amp) | ((cr - ones) & ~cr) | ((lf - ones) & ~lf)) & highs;
+}
+
+// True when resolving [begin, end) may change it: an entity reference or a line end. Eight
+// bytes at a time, the last eight overlapping the ones before.
 inline bool mayResolve(const char* begin, const char* end) {
-    for (const char* p = begin; p < end; ++p) {
-        char c = *p;
-        if (static_cast<unsigned char>(c) <= '&' && (c == '&' || c == '\r' || c == '\n')) return true;
+    size_t size = static_cast<size_t>(end - begin);
+    if (size < 8) {
+        for (const char* p = begin; p < end; ++p)
+            if (*p == '&' || *p == '\r' || *p == '\n') return true;
+        return false;
     }
-    return false;
+    uint64_t word;
+    for (const char* p = begin; p < end - 8; p += 8) {
+        std::memcpy(&word, p, 8);
+        if (holdsResolvable(word)) return true;
+    }
+    std::memcpy(&word, end - 8, 8);
+    return holdsResolvable(word);
 }
 
 // The range of a name (which is never resolved), or null when TinyXML2 keeps no range for it.
@@ -55,18 +78,30 @@ inline bool nameRange(const tinyxml2::StrPair& pair, std::string_view& out) {
     return true;
 }
 
-// The range of a value that is still to be resolved and that resolving would leave as it is.
-inline bool unresolvedValueRange(const tinyxml2::StrPair& pair, std::string_view& out) {
+// The range of a value that is still to be resolved, as it stands in the text.
+inline bool pendingValueRange(const tinyxml2::StrPair& pair, std::string_view& out) {
     const TinyXml2Members& m = tinyXml2Members;
     if (!(pair.*m.flags & kResolveSteps) || (pair.*m.flags & tinyxml2::StrPair::NEEDS_WHITESPACE_COLLAPSING))
         return false;
     const char* start = pair.*m.start;
     const char* end = pair.*m.end;
-    if (!start || end < start || mayResolve(start, end)) return false;
+    if (!start || end < start) return false;
     out = std::string_view(start, static_cast<size_t>(end - start));
     return true;
 }
+
+// The range of a value that is still to be resolved and that resolving would leave as it is.
+inline bool unresolvedValueRange(const tinyxml2::StrPair& pair, std::string_view& out) {
+    return pendingValueRange(pair, out) && !mayResolve(out.data(), out.data() + out.size());
+}
 }  // namespace detail
+
+// The characters of an attribute's value as they stand in the text, when TinyXML2 has not
+// resolved them yet; false otherwise. They are what Value() gives unless they hold an entity
+// reference or a line end: a caller that finds none (say, a number that fills them) may use them.
+inline bool unresolvedValueOf(const tinyxml2::XMLAttribute* attribute, std::string_view& out) {
+    return detail::pendingValueRange(attribute->*detail::tinyXml2Members.attributeValue, out);
+}
 
 // What Name() gives, as a view.
 inline std::string_view nameOf(const tinyxml2::XMLAttribute* attribute) {

@@ -82,6 +82,8 @@ std::vector<Row> rows() {
         row<Double>("double", "value=\"Infinity\"", "", equals<Double>(inf)),
         row<Double>("double", "value=\"-Infinity\"", "", equals<Double>(-inf)),
         row<Double>("double", "value=\"1,5\"", "", equals<Double>(1)),
+        row<Double>("double", "value=\"1&#x35;\"", "", equals<Double>(15)),  // the reference counts
+        row<Double>("double", "value=\"-&#x32;.5e1\"", "", equals<Double>(-25)),
         row<Double>("double", "value=\"x1\"", "Invalid double value"),
         row<Double>("double", "", "Invalid double value"),
         row<String>("string", "value=\"a &amp; b\"", "", equals<String>("a & b")),
@@ -110,6 +112,7 @@ std::vector<Row> rows() {
         row<Point>("point", "", "Invalid point value"),
         row<Rectangle>("rectangle", "x=\"1\" y=\"2\" w=\"-3\" h=\"0\"", "", equals(Rectangle{1, 2, -3, 0})),
         row<Rectangle>("rectangle", "x=\"1\" y=\"2\" w=\"3\"", "Invalid rectangle value"),
+        row<Rectangle>("rectangle", "x=\"&#x31;0\" y=\"2&#x30;\" w=\"3\" h=\"4\"", "", equals(Rectangle{10, 20, 3, 4})),
         row<Transform>("transform2D", "x=\"1\" y=\"2\" rotation=\"0.5\" scale=\"3\"", "",
                        equals(Transform{1, 2, 3, 0.5})),
         row<Transform>("transform2D", "x=\"1\" y=\"2\" rotation=\"0.5\"", "invalid transform value"),

@@ -32,6 +32,11 @@ const std::vector<ValueCase>& valueCases() {
         {"Lf", "a\nb"},
         {"Blanks", " \t a  b \t "},
         {"Utf8", "\xC3\xA9t\xC3\xA9"},
+        // Long values are searched eight bytes at a time: a reference or line end in any word.
+        {"LongPlain", "0123456789abcdefghij"},
+        {"LineEndInLastBytes", "0123456789abcdef\r\n"},
+        {"ReferenceInSecondWord", "01234567&amp;89abcdefgh"},
+        {"ReferenceAtTheStart", "&amp;0123456789abcdef"},
     };
     return cases;
 }
