@@ -17,11 +17,17 @@
 #include "engine/image/ImageLoader.h"
 #include "engine/image/ImageWriter.h"
 #include "engine/image/TileGrid.h"
+#include "engine/image/testing/VIGWriter.h"
 #include "engine/render/gl/tests/GLTestSupport.h"
+#include "engine/render/images/GIFImage.h"
 #include "engine/render/images/ImageResourceManager.h"
 #include "engine/render/images/MipImage.h"
+#include "engine/render/images/VIGCompositing.h"
+#include "engine/render/images/VIGImage.h"
 #include "engine/render/images/tests/MipTestSupport.h"
 #include "engine/render/models/ImageEffectBaker.h"
+#include "engine/render/testing/GIFTestSupport.h"
+#include "engine/render/testing/PixelCompare.h"
 #include "engine/runtime/EngineScheduler.h"
 #include "engine/runtime/JobSystem.h"
 #include "foundation/testing/TempDir.h"
@@ -94,6 +100,18 @@ protected:
         const std::string file = dir / ("baked" + std::to_string(++baked) + ".png");
         std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return image::LoadImageFile(Path(PathLocation::NONE, file), image::ImageAllocPadding::None);
+    }
+
+    // The decoded bake against `expected` (RGBA, top row first; opaque or fully transparent
+    // pixels, whose straight and premultiplied forms agree).
+    static void ExpectBakedPixels(const image::ImageDataPtr& out, int32_t width, int32_t height,
+                                  const std::vector<uint8_t>& expected) {
+        ASSERT_TRUE(out);
+        ASSERT_EQ(out->width, width);
+        ASSERT_EQ(out->height, height);
+        std::vector<uint8_t> pixels;
+        for (int32_t y = 0; y < height; ++y) pixels.insert(pixels.end(), out->Row(y), out->Row(y) + width * 4);
+        test::ExpectPixelsNear(pixels, expected, width);
     }
 
     static RGBA At(const image::ImageData& image, int32_t x, int32_t y) {
@@ -189,6 +207,41 @@ TEST_F(ImageEffectBakerGLTest, MipImagesBakeAtTheirFullLevelWithTheirEffects) {
     for (int32_t y : {0, 3, 7})
         for (int32_t x : {0, 8, 9, 12, 17, 23})
             EXPECT_TRUE(Near(At(*out, x, y), {luma, luma, luma, 255}, 2)) << x << "," << y << ": " << Text(At(*out, x, y));
+}
+
+TEST_F(ImageEffectBakerGLTest, AGIFBakesAsItsCanvasAfterTheFirstFrame) {
+    // Frame 0 leaves some pixels transparent (its transparent index); frame 1, never shown while
+    // the GIF is not played, would paint over a part of the canvas.
+    test::TestGIF gif;
+    gif.width = 13, gif.height = 9, gif.background = 1;
+    gif.globalPalette = test::TestPalette(8, 2);
+    gif.frames = {test::PatternFrame(0, 0, 13, 9, 8, 0), test::PatternFrame(2, 1, 7, 5, 8, 4)};
+    gif.frames[0].transparent = 3;
+    const std::string file = dir / "two.gif";
+    ASSERT_TRUE(test::WriteTestGIF(gif, file));
+    GIFImage* image = system.GetImageResources()->CreateGIFImage("bake", Path(PathLocation::NONE, file));
+    ASSERT_NE(image, nullptr);
+    image->Load();
+    ExpectBakedPixels(Bake(image, std::nullopt), 13, 9, test::ComposeTestGIF(gif)[0]);
+}
+
+TEST_F(ImageEffectBakerGLTest, AVIGBakesAsTheFirstFrameOfItsFullLevel) {
+    // Opaque colours; frame 0 is the reference image alone.
+    const image::testing::VIGTestFile file = image::testing::SampleVIG(2, false, true, false);
+    const std::string path = dir / "sample.vig";
+    {
+        const std::vector<uint8_t> bytes = image::testing::WriteVIG(file);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    const int32_t width = file.header.width, height = file.header.height;
+    VIGImage* image = system.GetImageResources()->CreateVIGImage("bake", width, height, 1);
+    ASSERT_NE(image, nullptr);
+    image->SetLevelFile(0, Path(PathLocation::NONE, path));
+    const image::AnimFrameInfo& first = file.frames[0];
+    const VIGIndexImage reference{file.images[first.referenceImage].header, &file.images[first.referenceImage].pixels};
+    ExpectBakedPixels(Bake(image, std::nullopt), width, height,
+                      CompositeVIGFrame(reference, nullptr, file.paletteOffsets, file.colors));
 }
 
 }  // namespace
