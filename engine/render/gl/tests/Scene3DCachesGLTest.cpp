@@ -172,6 +172,41 @@ TEST_F(Scene3DCachesGLTest, AShadowPictureIsReusedUntilItIsInvalidatedOrEvicted)
     EXPECT_EQ(SubmissionsOfOneDraw(), 0);
 }
 
+TEST_F(Scene3DCachesGLTest, WithSilhouettesKeptAnInvalidShadowIsNotRenderedAgain) {
+    RenderSettings settings;
+    settings.keepShadowSilhouettes = true;
+    Start(settings);
+    auto* card = static_cast<Entity3D*>(scene->CreateRenderImageEntity(SolidImage("red", 20, 20, {255, 0, 0, 255})));
+    card->SetTransform(Move(16, 16));
+    card->SetShadow({10, 10}, {0, 0, 1}, 1, 2, 1);
+    std::vector<RGBA> out;
+    EXPECT_EQ(SubmissionsOfOneDraw(&out), 0) << "no silhouette or blur pass";
+    ASSERT_NE(card->shadowImage, nullptr);
+    EXPECT_EQ(card->shadowImage->GetTexture(), nullptr);
+    EXPECT_FALSE(card->shadowImageValid);
+    EXPECT_EQ(At(out, 40, 40)[3], 0) << "no shadow without a picture";
+
+    // A silhouette kept from before (an opaque picture) is drawn as it stands.
+    Fill(*card->shadowImage, 8, 8, {255, 255, 255, 255});
+    card->shadowImageValid = true;
+    GPUTexture* kept = card->shadowImage->GetTexture();
+    EXPECT_EQ(SubmissionsOfOneDraw(&out), 0);
+    EXPECT_GE(At(out, 40, 40)[2], 250) << "the kept picture in the shadow's colour";
+    EXPECT_GE(At(out, 40, 40)[3], 250);
+
+    // Another blur radius invalidates the shadow; it is not rendered again while the setting holds.
+    card->SetShadow({10, 10}, {0, 0, 1}, 1, 3, 1);
+    EXPECT_FALSE(card->shadowImageValid);
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        EXPECT_EQ(SubmissionsOfOneDraw(&out), 0) << "no silhouette or blur pass";
+        EXPECT_FALSE(card->shadowImageValid);
+        EXPECT_EQ(card->shadowImage->GetTexture(), kept) << "the picture is not made again";
+        EXPECT_EQ(At(out, 40, 40)[3], 0) << "an invalid shadow is not shown";
+        EXPECT_EQ(At(out, 20, 20), (RGBA{255, 0, 0, 255})) << "the card still is";
+    }
+}
+
 TEST_F(Scene3DCachesGLTest, AnIncompleteSilhouetteShowsNoShadowAndIsTriedAgainInTheNextFrame) {
     Start();
     Image* image = SolidImage("late", 20, 20, {}, false);
