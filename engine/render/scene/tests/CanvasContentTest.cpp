@@ -11,6 +11,7 @@
 #include "engine/render/scene/CanvasRenderer.h"
 #include "engine/render/scene/Entity.h"
 #include "engine/render/scene/Scene.h"
+#include "engine/render/scene/tests/SceneTestSupport.h"
 #include "engine/render/testing/RecordingBackend.h"
 
 namespace lorimo::render {
@@ -22,28 +23,9 @@ using Op = RenderCommandOp;
 
 // The canvas's content routines against a backend that records commands: which pipelines, states
 // and requests a frame produces.
-class CanvasContentTest : public ::testing::Test {
+class CanvasContentTest : public test::CanvasFixture {
 protected:
-    void Start(RenderSettings settings = {}) {
-        system = std::make_unique<RenderSystem>(nullptr, settings);
-        system->SetBackendFactory(test::RecordingBackendFactory(backend));
-        ASSERT_TRUE(system->Init(nullptr));
-        system->BeginFrame();
-        RenderContextSettings stencil;
-        stencil.flags[1] = true;
-        context = static_cast<RenderContext*>(system->CreateRenderContext({100, 100}, stencil));
-        scene = system->CreateScene();
-    }
-    void TearDown() override {
-        if (!system) return;
-        system->DestroyScene(scene);
-        system->Shutdown();
-    }
-    static Projection Camera() {
-        Projection p = Projection::Orthographic(0, 100, 100, 0, -1, 1);
-        p.viewport[2] = p.viewport[3] = 100;
-        return p;
-    }
+    void Start(const RenderSettings& settings = {}) { StartCanvas(settings); }
     // Level 3 built and uploaded.
     ShapeModelImpl* Shape(Shape2DBuilder shape) {
         RenderModel* model = system->GetModels().CreateShapeModel(std::move(shape), true);
@@ -62,11 +44,6 @@ protected:
         const ViewTransform view(Camera(), 1);
         return system->GetCanvasRenderer()->DrawEntities(*context, *scene->GetImpl().GetRoot(), all, view);
     }
-    std::vector<uint8_t> Submitted() {
-        const size_t before = backend->draws.size();
-        context->Submit();
-        return backend->draws.size() > before ? backend->draws.back().commands : std::vector<uint8_t>{};
-    }
     static std::vector<std::string> Pipelines(const std::vector<uint8_t>& commands) {
         std::vector<std::string> labels;
         for (const cmd::Pipeline& p : Records<cmd::Pipeline>(commands, Op::SetPipeline))
@@ -74,10 +51,6 @@ protected:
         return labels;
     }
 
-    std::unique_ptr<RenderSystem> system;
-    RecordingBackend* backend = nullptr;
-    RenderContext* context = nullptr;
-    Scene* scene = nullptr;
 };
 
 Path2D Square(double x0, double y0, double x1, double y1) {

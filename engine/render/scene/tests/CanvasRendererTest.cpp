@@ -23,17 +23,11 @@ using test::Records;
 using Op = RenderCommandOp;
 
 // Shapes draw one coloured quad over their bounds in the canvas state.
-class CanvasTest : public ::testing::Test {
+class CanvasTest : public test::CanvasFixture {
 protected:
-    void Start(RenderSettings settings = {}) {
-        system = std::make_unique<RenderSystem>(nullptr, settings);
-        system->SetBackendFactory(test::RecordingBackendFactory(backend));
-        ASSERT_TRUE(system->Init(nullptr));
-        system->BeginFrame();
-        RenderContextSettings stencil;
-        stencil.flags[1] = true;
-        context = static_cast<RenderContext*>(system->CreateRenderContext({100, 100}, stencil));
-        scene = system->CreateScene();
+    void Start(const RenderSettings& settings = {}) {
+        StartCanvas(settings);
+        if (HasFatalFailure()) return;
         system->GetCanvasRenderer()->SetModelRoutine(
             ModelType::Shape, [this](CanvasRenderer& canvas, EntityImpl& entity, RenderModelImpl&) {
                 ++drawn[&entity];
@@ -43,37 +37,17 @@ protected:
                 system->DrawColouredQuad(*canvas.GetCommands(), transform, color, canvas.GetCanvasState());
             });
     }
-    void TearDown() override {
-        if (!system) return;
-        system->DestroyScene(scene);
-        system->Shutdown();
-    }
     Entity* Shape(double x, double y, float size = 10) {
         Entity* e = scene->CreateEntity(
             system->GetModels().Create<BoxModel>(Box2f(0, 0, size, size))->GetRenderModel());
         e->SetTransform(Move(x, y));
         return e;
     }
-    // The canvas's 100 x 100 world on 100 x 100 pixels, y down.
-    static Projection Camera() {
-        Projection p = Projection::Orthographic(0, 100, 100, 0, -1, 1);
-        p.viewport[2] = p.viewport[3] = 100;
-        return p;
-    }
     RenderResult Render(int32_t flags = 0) { return context->RenderScene(*scene, Camera(), flags); }
-    std::vector<uint8_t> Submitted() {
-        const size_t before = backend->draws.size();
-        context->Submit();
-        return backend->draws.size() > before ? backend->draws.back().commands : std::vector<uint8_t>{};
-    }
     size_t Draws(const std::vector<uint8_t>& commands) {
         return Records<cmd::DrawIndexed>(commands, Op::DrawIndexed).size();
     }
 
-    std::unique_ptr<RenderSystem> system;
-    RecordingBackend* backend = nullptr;
-    RenderContext* context = nullptr;
-    Scene* scene = nullptr;
     std::map<EntityImpl*, int> drawn;
 };
 

@@ -21,17 +21,11 @@ using test::RecordingBackend;
 
 // Shapes draw one quad; texts draw one quad and report themselves drawn at another level than
 // wanted while `textIncomplete` is set.
-class ShadowTest : public ::testing::Test {
+class ShadowTest : public test::CanvasFixture {
 protected:
-    void Start(RenderSettings settings = {}) {
-        system = std::make_unique<RenderSystem>(nullptr, settings);
-        system->SetBackendFactory(test::RecordingBackendFactory(backend));
-        ASSERT_TRUE(system->Init(nullptr));
-        system->BeginFrame();
-        RenderContextSettings stencil;
-        stencil.flags[1] = true;
-        context = static_cast<RenderContext*>(system->CreateRenderContext({100, 100}, stencil));
-        scene = system->CreateScene();
+    void Start(const RenderSettings& settings = {}) {
+        StartCanvas(settings);
+        if (HasFatalFailure()) return;
         generator = system->GetShadowGenerator();
         auto quad = [this](CanvasRenderer& canvas, EntityImpl& entity, RenderModelImpl& model) {
             if (model.GetType() == ModelType::Text && textIncomplete) canvas.SetIncomplete();
@@ -43,11 +37,6 @@ protected:
         system->GetCanvasRenderer()->SetModelRoutine(ModelType::Shape, quad);
         system->GetCanvasRenderer()->SetModelRoutine(ModelType::Text, quad);
     }
-    void TearDown() override {
-        if (!system) return;
-        system->DestroyScene(scene);
-        system->Shutdown();
-    }
     Entity* Shape(double x, double y, float w = 10, float h = 10, ModelType type = ModelType::Shape) {
         Entity* e = scene->CreateEntity(
             system->GetModels().Create<BoxModel>(Box2f(0, 0, w, h), type)->GetRenderModel());
@@ -56,11 +45,6 @@ protected:
     }
     static void Cast(Entity* e, bool deferred = true, float blur = 1) {
         e->SetShadow({2, 2}, {0, 0, 0}, deferred, 1, blur, 0.5f);
-    }
-    static Projection Camera() {
-        Projection p = Projection::Orthographic(0, 100, 100, 0, -1, 1);
-        p.viewport[2] = p.viewport[3] = 100;
-        return p;
     }
     RenderResult Render() { return context->RenderScene(*scene, Camera(), 0); }
     void NextFrame() {
@@ -75,10 +59,6 @@ protected:
         return n;
     }
 
-    std::unique_ptr<RenderSystem> system;
-    RecordingBackend* backend = nullptr;
-    RenderContext* context = nullptr;
-    Scene* scene = nullptr;
     ShadowGenerator* generator = nullptr;
     bool textIncomplete = false;
 };
