@@ -206,13 +206,6 @@ IEntity3D* Scene3D::CreateImpostorEntity(IImpostorContent* impostor) {
     return entity;
 }
 
-void Scene3D::DestroyEntity(IEntity3D* entity) {
-    auto it = std::find_if(entities_.begin(), entities_.end(), [&](const auto& e) { return e.get() == entity; });
-    if (it == entities_.end()) return;
-    // Unordered list: the last entity takes the freed place.
-    it->reset();
-    if (it != entities_.end() - 1) *it = std::move(entities_.back());
-    entities_.pop_back();
-}
+void Scene3D::DestroyEntity(IEntity3D* entity) { EraseOwnedUnordered(entities_, entity); }
 
 }  // namespace lorimo::render

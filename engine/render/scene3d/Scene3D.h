@@ -136,6 +136,19 @@ public:
     ObjectId impostorCallbackId{};
 };
 
+// Deletes the item owned by an unordered list (the last item takes its place); an item the list
+// does not own is left alone.
+template <class T, class Item>
+void EraseOwnedUnordered(std::vector<std::unique_ptr<T>>& list, const Item* item) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i].get() != item) continue;
+        list[i].reset();
+        if (i + 1 != list.size()) list[i] = std::move(list.back());
+        list.pop_back();
+        return;
+    }
+}
+
 class IScene3D {
 public:
     virtual ~IScene3D() = default;

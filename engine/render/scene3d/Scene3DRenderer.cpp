@@ -97,13 +97,7 @@ Scene3D* CorvinRenderer::CreateScene3D() {
     return scenes_.back().get();
 }
 
-void CorvinRenderer::DestroyScene3D(Scene3D* scene) {
-    auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](const auto& s) { return s.get() == scene; });
-    if (it == scenes_.end()) return;
-    it->reset();
-    if (it != scenes_.end() - 1) *it = std::move(scenes_.back());
-    scenes_.pop_back();
-}
+void CorvinRenderer::DestroyScene3D(Scene3D* scene) { EraseOwnedUnordered(scenes_, scene); }
 
 // ---- one frame ----
 
