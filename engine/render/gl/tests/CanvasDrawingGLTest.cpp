@@ -15,7 +15,7 @@
 namespace lorimo::render {
 namespace {
 
-using RGBA = std::array<int, 4>;
+using testing::RGBA;
 
 // Canvas drawing on Mesa's llvmpipe: what is recorded into offscreen contexts is read back.
 class CanvasDrawingGLTest : public testing::GLRenderSystemTest {
@@ -29,15 +29,7 @@ protected:
         return context;
     }
 
-    static std::vector<RGBA> Read(RenderContext& context) {
-        context.Submit();
-        const TSize<int> size = context.GetSize();
-        std::vector<uint8_t> bytes(size_t(size.width * size.height * 4), 0xCD);
-        context.ReadPixels(0, 0, size.width, size.height, bytes.data());
-        std::vector<RGBA> pixels;
-        for (size_t i = 0; i < bytes.size(); i += 4) pixels.push_back({bytes[i], bytes[i + 1], bytes[i + 2], bytes[i + 3]});
-        return pixels;
-    }
+    static std::vector<RGBA> Read(RenderContext& context) { return testing::SubmitAndReadBack(context); }
 
     // The unit quad filled with the gradient over the whole context (box (0, 0)-(1, 1)).
     std::vector<RGBA> FillWithGradient(const FillStyle& style, int32_t width, int32_t height) {

@@ -33,7 +33,7 @@
 namespace lorimo::render {
 namespace {
 
-using RGBA = std::array<int, 4>;
+using testing::RGBA;
 
 std::string Text(const RGBA& c) {
     return std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]) + "," + std::to_string(c[3]);
@@ -95,16 +95,7 @@ protected:
         if (result) *result = r;
         return ReadBack(context);
     }
-    // Submits what was recorded and reads the whole target, top row first.
-    static std::vector<RGBA> ReadBack(RenderContext& context) {
-        const TSize<int> size = context.GetSize();
-        context.Submit();
-        std::vector<uint8_t> bytes(size_t(size.width * size.height * 4), 0xCD);
-        context.ReadPixels(0, 0, size.width, size.height, bytes.data());
-        std::vector<RGBA> pixels;
-        for (size_t i = 0; i < bytes.size(); i += 4) pixels.push_back({bytes[i], bytes[i + 1], bytes[i + 2], bytes[i + 3]});
-        return pixels;
-    }
+    static std::vector<RGBA> ReadBack(RenderContext& context) { return testing::SubmitAndReadBack(context); }
     ShapeModelImpl* Shape(Path2D path, const FillStyle& fill, const LineStyle& line = LineStyle()) {
         RenderModel* model = system->GetModels().CreateShapeModel(MakeSinglePathShape(std::move(path), fill, line), true);
         auto* shape = static_cast<ShapeModelImpl*>(model->GetImpl());

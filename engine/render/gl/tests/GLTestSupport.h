@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/platform/linux/gl/GLDevice.h"
 #include "engine/render/RenderSystem.h"
@@ -35,5 +38,19 @@ protected:
 
     RenderSystem system;
 };
+
+using RGBA = std::array<int, 4>;
+
+// Submits what the context recorded and reads its whole target back, top row first.
+inline std::vector<RGBA> SubmitAndReadBack(IRenderContext& context) {
+    context.Submit();
+    const TSize<int> size = context.GetSize();
+    std::vector<uint8_t> bytes(size_t(size.width) * size_t(size.height) * 4, 0xCD);
+    context.ReadPixels(0, 0, size.width, size.height, bytes.data());
+    std::vector<RGBA> pixels;
+    pixels.reserve(bytes.size() / 4);
+    for (size_t i = 0; i < bytes.size(); i += 4) pixels.push_back({bytes[i], bytes[i + 1], bytes[i + 2], bytes[i + 3]});
+    return pixels;
+}
 
 }  // namespace lorimo::render::testing

@@ -35,7 +35,7 @@
 namespace lorimo::render {
 namespace {
 
-using RGBA = std::array<int, 4>;
+using testing::RGBA;
 
 std::string Text(const RGBA& c) {
     return std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]) + "," + std::to_string(c[3]);

@@ -15,7 +15,7 @@
 namespace lorimo::render {
 namespace {
 
-using RGBA = std::array<int, 4>;
+using testing::RGBA;
 
 // The render system on the OpenGL backend over Mesa's llvmpipe, drawing into offscreen contexts
 // that are read back.
@@ -27,16 +27,7 @@ protected:
         return context;
     }
 
-    // Submits what was recorded and reads the whole target back, top row first.
-    static std::vector<RGBA> Read(IRenderContext& context) {
-        context.Submit();
-        const TSize<int> size = context.GetSize();
-        std::vector<uint8_t> bytes(size_t(size.width * size.height * 4), 0xCD);
-        context.ReadPixels(0, 0, size.width, size.height, bytes.data());
-        std::vector<RGBA> pixels;
-        for (size_t i = 0; i < bytes.size(); i += 4) pixels.push_back({bytes[i], bytes[i + 1], bytes[i + 2], bytes[i + 3]});
-        return pixels;
-    }
+    static std::vector<RGBA> Read(IRenderContext& context) { return testing::SubmitAndReadBack(context); }
 
     // A 2 x 2 picture: red, green on top; blue, white below.
     Image* Picture() {

@@ -20,7 +20,7 @@
 namespace lorimo::render {
 namespace {
 
-using RGBA = std::array<int, 4>;
+using testing::RGBA;
 
 constexpr Matrix4f Move(float x, float y) { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, 0, 1}; }
 
@@ -65,12 +65,7 @@ protected:
         context->Clear();
         const Scene3DDrawResult r = context->RenderScene3D(*scene, projection);
         if (result) *result = r;
-        context->Submit();
-        std::vector<uint8_t> bytes(size_t(targetSize.width * targetSize.height * 4));
-        context->ReadPixels(0, 0, targetSize.width, targetSize.height, bytes.data());
-        std::vector<RGBA> pixels;
-        for (size_t i = 0; i < bytes.size(); i += 4) pixels.push_back({bytes[i], bytes[i + 1], bytes[i + 2], bytes[i + 3]});
-        return pixels;
+        return testing::SubmitAndReadBack(*context);
     }
     // Offscreen contexts submitted while drawing one frame of the scene.
     int32_t SubmissionsOfOneDraw(std::vector<RGBA>* out = nullptr) {

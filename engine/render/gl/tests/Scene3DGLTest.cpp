@@ -21,7 +21,7 @@
 namespace lorimo::render {
 namespace {
 
-using RGBA = std::array<int, 4>;
+using testing::RGBA;
 
 class TextureImage final : public IRenderImage {
 public:
@@ -70,12 +70,7 @@ protected:
         context->Clear();
         const Scene3DDrawResult r = context->RenderScene3D(*scene, projection);
         if (result) *result = r;
-        context->Submit();
-        std::vector<uint8_t> bytes(64 * 64 * 4);
-        context->ReadPixels(0, 0, 64, 64, bytes.data());
-        std::vector<RGBA> pixels;
-        for (size_t i = 0; i < bytes.size(); i += 4) pixels.push_back({bytes[i], bytes[i + 1], bytes[i + 2], bytes[i + 3]});
-        return pixels;
+        return testing::SubmitAndReadBack(*context);
     }
 
     IRenderContext* context = nullptr;

@@ -16,7 +16,7 @@
 namespace lorimo::render {
 namespace {
 
-using RGBA = std::array<int, 4>;
+using testing::RGBA;
 
 // A red square with a black drop shadow, drawn by the canvas on llvmpipe and read back.
 class ShadowGLTest : public testing::GLDeviceTest {
@@ -44,12 +44,7 @@ protected:
         Projection camera = Projection::Orthographic(0, 64, 64, 0, -1, 1);
         camera.viewport[2] = camera.viewport[3] = 64;
         context.RenderScene(*scene, camera, 0);
-        context.Submit();
-        std::vector<uint8_t> bytes(64 * 64 * 4);
-        context.ReadPixels(0, 0, 64, 64, bytes.data());
-        std::vector<RGBA> pixels;
-        for (size_t i = 0; i < bytes.size(); i += 4) pixels.push_back({bytes[i], bytes[i + 1], bytes[i + 2], bytes[i + 3]});
-        return pixels;
+        return testing::SubmitAndReadBack(context);
     }
 
     RenderSystem system;
