@@ -14,7 +14,7 @@
 
 #include "engine/storage/files/AssetMapping.h"
 #include "engine/storage/files/NameTagTheme.h"
-#include "engine/storage/files/NimboError.h"
+#include "engine/storage/model/NimboError.h"
 #include "engine/storage/files/TemplateDocuments.h"
 #include "engine/storage/model/JDocument.h"
 #include "foundation/Path.h"
