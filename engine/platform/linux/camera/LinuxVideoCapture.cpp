@@ -6,6 +6,7 @@
 
 #include "engine/platform/linux/camera/SyntheticCamera.h"
 #include "engine/platform/linux/camera/V4L2Camera.h"
+#include "foundation/Config.h"
 #include "foundation/Log.h"
 
 namespace lorimo::platform {
@@ -17,12 +18,16 @@ constexpr int kSizeAttempts = 5;
 constexpr int kPictureWaitMs = 100;
 
 CameraDeviceList DefaultCameras() {
-    CameraDeviceList cameras = ListV4L2Cameras();
-    cameras.push_back(GetSyntheticCamera());
-    return cameras;
+    const bool showTestPattern = GetJsonMember<bool>(GetEngineConfig(), kShowTestPatternCameraKey).value_or(false);
+    return MakeDefaultCameraList(ListV4L2Cameras(), showTestPattern);
 }
 
 }  // namespace
+
+CameraDeviceList MakeDefaultCameraList(CameraDeviceList v4l2Cameras, bool showTestPattern) {
+    if (v4l2Cameras.empty() || showTestPattern) v4l2Cameras.push_back(GetSyntheticCamera());
+    return v4l2Cameras;
+}
 
 LinuxVideoCapture::LinuxVideoCapture(DeviceLister lister)
     : lister_(lister ? std::move(lister) : DeviceLister(&DefaultCameras)) {}

@@ -15,8 +15,8 @@ namespace lorimo::platform {
 class LinuxVideoCapture final : public ISyncVideoCapture {
 public:
     using DeviceLister = std::function<CameraDeviceList()>;
-    // The lister gives the cameras in the order they are offered; by default the V4L2 cameras
-    // followed by the test-pattern camera.
+    // The lister gives the cameras in the order they are offered; by default the V4L2 cameras,
+    // and the test-pattern camera when there is none or the setting asks for it.
     explicit LinuxVideoCapture(DeviceLister lister = nullptr);
     ~LinuxVideoCapture() override;
 
@@ -65,6 +65,14 @@ private:
         std::mutex lock;
     } stallCheck_;
 };
+
+// The engine configuration key (bool, default false) that lists the test-pattern camera after
+// the V4L2 cameras even when there are some.
+inline constexpr const char* kShowTestPatternCameraKey = "core.camera.show_test_pattern";
+
+// The default list: the V4L2 cameras, then the test-pattern camera when no V4L2 camera is there
+// or `showTestPattern` is set.
+CameraDeviceList MakeDefaultCameraList(CameraDeviceList v4l2Cameras, bool showTestPattern);
 
 // Makes LinuxVideoCapture what CreateVideoCapture gives.
 void InstallLinuxVideoCapture();
