@@ -1,0 +1,22 @@
+#pragma once
+// The Linux platform pieces the engine application runs on: host, GPU device, GL render backend
+// and render system, FFmpeg playback, player and encoder, the audio graph, the camera capture, and
+// the HTTP backend that shares the process's cookie jar with the application's other HTTP
+// clients. The only source of the application that reaches into the platform targets.
+
+namespace lorimo {
+class CurlHTTPServiceBackend;
+}
+
+namespace lorimo::nimbo {
+
+// Installs everything, the first time only.
+void InstallPlatformOnce();
+// Starts the HTTP backend's thread (after Engine::Init); StopPlatformServices cancels every running
+// transfer and stops it (before Engine::Shutdown).
+void StartPlatformServices();
+void StopPlatformServices();
+// The installed HTTP backend (null before InstallPlatformOnce).
+CurlHTTPServiceBackend* GetPlatformHTTPBackend();
+
+}  // namespace lorimo::nimbo
