@@ -34,7 +34,8 @@ private:
 
 std::string SizeText(int32_t width, int32_t height) { return FormatString("Size(%d, %d)", width, height); }
 
-// The content size fitted into the viewport, centred; never narrower or lower than 1.
+}  // namespace
+
 IntRect FitIntoViewport(const IntRect& viewport, int32_t w, int32_t h) {
     const int64_t W = viewport.width, H = viewport.height;
     int64_t width, height;
@@ -55,8 +56,6 @@ IntRect FitIntoViewport(const IntRect& viewport, int32_t w, int32_t h) {
     fitted.height = int32_t(std::max<int64_t>(1, height));
     return fitted;
 }
-
-}  // namespace
 
 bool LorimoNimboApplicationImpl::IsRecording() const { return recording_ && recording_->IsEnabled(); }
 

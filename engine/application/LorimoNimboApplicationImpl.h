@@ -38,6 +38,10 @@ inline constexpr int32_t kOutputWidth = 1920;
 inline constexpr int32_t kOutputHeight = 1080;
 inline constexpr int kFpsRingSize = 16;
 
+// The content size (w, h) fitted into the viewport and centred in it (integer arithmetic); a width
+// or height below 1 becomes 1. A content size of 0 fills the viewport.
+IntRect FitIntoViewport(const IntRect& viewport, int32_t w, int32_t h);
+
 class LorimoNimboApplicationImpl {
 public:
     // Machine-clock ticks (monotonic nanoseconds); tests inject their own.

@@ -54,8 +54,9 @@ public:
     explicit FakeWindow(std::vector<std::string>& events, std::string name) : events_(events), name_(std::move(name)) {}
     ~FakeWindow() override { events_.push_back(name_ + " destroyed"); }
     bool HandleInput(const InputEvent&) override { return false; }
-    void Update(double) override {}
+    void Update(double time) override { lastTime = time; }
     CompositeResult Composite(render::IRenderContext&, const IntRect& viewport) override {
+        ++composites;
         CompositeResult result;
         result.contentRect = viewport;
         result.ready = ready;
@@ -77,6 +78,8 @@ public:
     void SetOpenFailed(NimboError error) override { failure = error; }
 
     IntRect viewport;
+    int composites = 0;
+    double lastTime = -1;
     bool watermark = false;
     bool ready = true;
     ITelemoLogger* logger = nullptr;
@@ -152,6 +155,50 @@ TEST_F(ApplicationTest, AStallIsCaughtUpByThreeFramesWhileRecordingAndOneOtherwi
         EXPECT_EQ(app->GetFrameDueTime(), lastBefore + 4 * kInterval);
         EXPECT_EQ(FrameAfter(kInterval), 1u);
     }
+}
+
+TEST_F(ApplicationTest, WindowFramesFollowTheViewClockOrGoStraightToTheScreen) {
+    test::TempDir dir;
+    app->SetWorkingDirectoryBase(Path(PathLocation::NONE, dir.path()));
+    auto owned = std::make_unique<FakeWindow>(events, "w");
+    FakeWindow* window = owned.get();
+    app->OpenWindow(std::move(owned), nullptr);
+    app->Update(2.5);
+    ASSERT_NE(app->GetCompositingContext(), nullptr);
+
+    // Following the view clock: one composite a frame at the update's time, nothing handed out.
+    app->followViewClock = true;
+    FrameAfter(0);
+    FrameAfter(kInterval);
+    EXPECT_EQ(window->composites, 2);
+    EXPECT_EQ(window->lastTime, 2.5);
+    EXPECT_TRUE(output.times.empty());
+
+    // On the output clock a window that is still loading leaves the frame incomplete.
+    app->followViewClock = false;
+    window->ready = false;
+    FrameAfter(kInterval);
+    EXPECT_EQ(window->lastTime, double(300 * kInterval + kInterval) / 1e9);
+    EXPECT_FALSE(app->IsFrameComplete());
+    window->ready = true;
+    FrameAfter(kInterval);
+    EXPECT_TRUE(app->IsFrameComplete());
+
+    // Without a compositing context the screen gets the frame directly: once per frame of the
+    // output clock, and again only when the view asks for a redraw.
+    render::IRenderContext* screen =
+        render::GetRenderSystem().CreateRenderContext(TSize<int>(64, 36), RenderContextSettings{});
+    app->DestroyCompositingContext();
+    const int before = window->composites;
+    app->Render(screen, false);
+    EXPECT_EQ(window->composites, before) << "this frame of the output clock was composited already";
+    g_ticks += kInterval;
+    app->Render(screen, false);
+    app->Render(screen, false);
+    EXPECT_EQ(window->composites, before + 1);
+    app->Render(screen, true);
+    EXPECT_EQ(window->composites, before + 2);
+    render::GetRenderSystem().DestroyRenderContext(screen);
 }
 
 TEST_F(ApplicationTest, FrameRateSamplesAreReportedEvery512AndShownAsTheLastSixteen) {
@@ -343,6 +390,31 @@ TEST_F(ApplicationTest, ARunningJobKeepsThePreviousDirectoryUntilItIsDone) {
     scheduler.Reset();
     SetEngineScheduler(nullptr);
     ASSERT_TRUE(render::GetRenderSystem().InitHeadless(nullptr));
+}
+
+}  // namespace
+}  // namespace lorimo::nimbo::internal
+
+namespace lorimo::nimbo::internal {
+namespace {
+
+TEST(FitIntoViewportTest, ContentKeepsItsAspectCentredInTheViewport) {
+    struct Case {
+        IntRect viewport;
+        int32_t w, h;
+        IntRect fitted;
+    };
+    const Case cases[] = {
+        {{0, 0, 1280, 720}, 1920, 1080, {0, 0, 1280, 720}},
+        {{10, 20, 1000, 1000}, 1920, 1080, {10, 239, 1000, 562}},  // wider: full width
+        {{0, 0, 1000, 500}, 1080, 1080, {250, 0, 500, 500}},       // taller: full height
+        {{0, 0, 0, 0}, 1920, 1080, {0, 0, 1, 1}},                  // never below 1
+        {{5, 5, 300, 200}, 0, 0, {5, 5, 300, 200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::vector<int32_t>{c.viewport.width, c.viewport.height, c.w, c.h}));
+        EXPECT_EQ(FitIntoViewport(c.viewport, c.w, c.h), c.fitted);
+    }
 }
 
 }  // namespace
