@@ -265,6 +265,32 @@ TEST_F(ApplicationTest, CompositingSizeFollowsRecordingThenVirtualCameraThenDefa
                          }));
 }
 
+TEST_F(ApplicationTest, FramesReachTheRecorderStampedWithTheirDueTimeAndAreFlushedAtFrameEnd) {
+    class Recorder final : public IVideoRecorder {
+    public:
+        class Port final : public VideoPort {
+        public:
+            int PortQuery() override { return 0; }
+            void OnVideoFrame(IMediaFrame* frame) override { times.push_back(frame->GetTimestamp()); }
+            std::vector<int64_t> times;
+        } video;
+        VideoPort* GetVideoPort() override { return &video; }
+        AudioPort* GetAudioPort() override { return nullptr; }
+        void FlushFrames() override { ++flushes; }
+        int flushes = 0;
+    } recorder;
+    app->OnFrameEnd();  // no recorder: nothing to flush
+    StartRecording();
+    app->GetRecordingSession()->SetRecorder(&recorder);
+    FrameAfter(0);
+    FrameAfter(kInterval);
+    app->OnFrameEnd();
+    EXPECT_EQ(recorder.video.times, output.times);
+    EXPECT_EQ(recorder.video.times.size(), 2u);
+    EXPECT_EQ(recorder.flushes, 1);
+    app->GetRecordingSession()->Shutdown();
+}
+
 TEST_F(ApplicationTest, UsageCountersWithAndWithoutAWindow) {
     app->StartRecordingSessionUsageStats();
     SessionUsageStats stats = app->GetSessionUsageStats();
