@@ -122,3 +122,39 @@ TEST(InstanceChannelTest, OversizedOrMalformedMessagesAndSharedFoldersAreRefused
 
 }  // namespace
 }  // namespace lorimo::shell::testing
+
+namespace lorimo::shell::testing {
+namespace {
+
+TEST(ProgramTest, TheProgramLaunchesToItsWelcomeWindowAndServesLaterLaunches) {
+    app();
+    test::TempDir runtime;
+    ::chmod(runtime.path().c_str(), 0700);
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.path()));
+    environment.insert("XDG_CONFIG_HOME", QString::fromStdString(runtime / "config"));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("QT_LOGGING_RULES", "lorimo.events.debug=true");
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(LORIMO_VIDEO_PROGRAM, {});
+    QByteArray output;
+    ASSERT_TRUE(waitFor([&] {
+        output += program.readAll();
+        return output.contains("\"event_type\":\"OpenApp\"") || program.state() == QProcess::NotRunning;
+    })) << output.toStdString();
+    EXPECT_TRUE(output.contains("\"app_launch_triggered\":\"MANUAL\"")) << output.toStdString();
+
+    const QString socketPath = QString::fromStdString(runtime.path()) + "/lorimo-video/instance";
+    EXPECT_TRUE(InstanceChannel::forward(socketPath, {{InstanceRequest::Kind::link, "lorimo-video://welcome"}}, 30000));
+    EXPECT_TRUE(waitFor([&] {
+        output += program.readAll();
+        return output.contains("\"event_type\":\"OpenedDeepLink\"");
+    })) << output.toStdString();
+    program.kill();
+    program.waitForFinished(30000);
+}
+
+}  // namespace
+}  // namespace lorimo::shell::testing
