@@ -223,11 +223,10 @@ void AppDelegate::applicationWillTerminate() {
 }
 
 void AppDelegate::terminate() {
-    if (terminationPending_) return;  // the earlier request's reply decides
+    if (terminationPending_ || terminating_) return;  // the earlier request decides
     switch (applicationShouldTerminate()) {
     case TerminateReply::now:
-        applicationWillTerminate();
-        if (quitApplication) quitApplication();
+        finishTermination();
         break;
     case TerminateReply::later:
         terminationPending_ = true;
@@ -240,7 +239,12 @@ void AppDelegate::terminate() {
 void AppDelegate::replyToApplicationShouldTerminate(bool shouldTerminate) {
     if (!terminationPending_) return;
     terminationPending_ = false;
-    if (!shouldTerminate) return;
+    if (shouldTerminate) finishTermination();
+}
+
+void AppDelegate::finishTermination() {
+    // Closing the last windows on the way out asks to quit again; the first request stands.
+    terminating_ = true;
     applicationWillTerminate();
     if (quitApplication) quitApplication();
 }

@@ -86,6 +86,7 @@ private:
     void noteRecentFileOpened(const QString& path);
     void logCpuInfo();
     void logOpenApp(bool automatic);
+    void finishTermination();
     Container& resolver();
 
     std::shared_ptr<logging::CrashReporterProtocol> crashReporter_;
@@ -96,6 +97,7 @@ private:
     SetupArguments setupArguments_;
     std::shared_ptr<logging::LogDispatcherProtocol> logDispatcher_;
     bool terminationPending_ = false;
+    bool terminating_ = false;
 };
 
 // The application object's windows: the shell's windows and any other visible top-level window.

@@ -156,10 +156,12 @@ TEST(MainRouterTest, QuittingDuringARecordingWaitsForTheAnswer) {
         EXPECT_EQ(open.w.log->count({R"("event_type":"CloseApp")"}), 1);
     }
     {
-        SCOPED_TRACE("nothing to confirm quits at once");
+        SCOPED_TRACE("nothing to confirm quits at once, and once");
         EditorOpen open;
         open.w.delegate->terminate();
+        open.w.delegate->terminate();  // as the last window closing on the way out asks again
         EXPECT_EQ(open.w.quits, 1);
+        EXPECT_EQ(open.w.log->count({R"("event_type":"CloseApp")"}), 1);
         EXPECT_FALSE(open.w.router()->nimboEditorModule());
     }
 }
