@@ -215,13 +215,13 @@ public:
 
 // A document window module (editor or viewer), with a view the router puts into its window.
 template <typename Protocol>
-class FakeDocumentModule final : public Protocol {
+class FakeDocumentModule : public Protocol {
 public:
     FakeDocumentModule() : controller(std::make_unique<ui::ViewController>(new QWidget)) {}
     std::unique_ptr<ui::ViewController> controller;
     std::vector<CloseReason> reasons;  // answered in turn, then none
     std::optional<NimboSource> presented;
-    int discarded = 0, auxiliaryClosed = 0, screenSharesStopped = 0, slideImportsCancelled = 0;
+    int discarded = 0, auxiliaryClosed = 0, screenSharesStopped = 0;
     std::function<void(bool)> pendingSave;
 
     ui::ViewController* viewController() override { return controller.get(); }
@@ -242,10 +242,13 @@ public:
     void stopScreenShare() override { ++screenSharesStopped; }
     void saveAndClose(std::function<void(bool)> completion) override { pendingSave = std::move(completion); }
     void setDelegate(std::weak_ptr<EditorRouterDelegate>) override {}
-    void cancelSlideImports() { ++slideImportsCancelled; }  // the editor's (an override there)
 };
 
-using FakeEditorModule = FakeDocumentModule<NimboEditorRouterProtocol>;
+class FakeEditorModule final : public FakeDocumentModule<NimboEditorRouterProtocol> {
+public:
+    int slideImportsCancelled = 0;
+    void cancelSlideImports() override { ++slideImportsCancelled; }
+};
 using FakeViewerModule = FakeDocumentModule<LorimoNimboViewerRouterProtocol>;
 
 class FakeLoginRouter final : public LoginRouterProtocol {
