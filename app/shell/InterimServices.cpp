@@ -1,0 +1,289 @@
+// Stand-ins for the services whose modules have not landed yet, registered before the assembly
+// list so that each module's own assembly replaces its stand-in when it joins the list. Each does
+// the least that keeps the launch honest: nobody is signed in, links and files are routed, events
+// go to the debug log, nothing is sent anywhere.
+
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QFile>
+#include <QLabel>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QSysInfo>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+
+#include <map>
+
+#include "app/account/LoginManagerProtocol.h"
+#include "app/logging/CrashReporterProtocol.h"
+#include "app/logging/LogDispatcherProtocol.h"
+#include "app/recording/camera/CameraExtensionControllerProtocol.h"
+#include "app/shell/AppAssemblies.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/DeepLink.h"
+#include "app/shell/ShellAlerts.h"
+#include "app/shell/ShellServices.h"
+#include "app/shell/platform/UserDefaults.h"
+#include "app/ui/AlertFactory.h"
+#include "app/ui/Strings.h"
+#include "frameworks/eventlog/Common/LogLineBase.h"
+
+Q_LOGGING_CATEGORY(lcInterimEvents, "lorimo.events", QtInfoMsg)
+
+namespace lorimo::shell {
+namespace {
+
+// Until the logging pipeline lands (issue "Event logging pipeline"): events are written to the
+// debug log only.
+class InterimLogDispatcher final : public logging::LogDispatcherProtocol {
+public:
+    void log(std::shared_ptr<const eventlog::LogLineBase> event) override {
+        if (event) qCDebug(lcInterimEvents).noquote() << QString::fromStdString(event->jsonRepresentation());
+    }
+    std::optional<std::string> sessionID() override { return std::nullopt; }
+    std::optional<std::string> userName() override { return std::nullopt; }
+    int64_t clientTime() override { return QDateTime::currentMSecsSinceEpoch(); }
+    std::optional<eventlog::CoreComponentValue> coreComponent() override { return std::nullopt; }
+    int64_t serverTime() override { return QDateTime::currentMSecsSinceEpoch(); }
+    std::string appLanguage() override { return QLocale().name().left(2).toStdString(); }
+    std::string appVersion() override { return "0.0.0"; }
+    std::string deviceID() override { return {}; }
+    eventlog::PlatformNetworkStatusValue platformNetworkStatus() override {
+        return eventlog::PlatformNetworkStatusValue::online;
+    }
+    std::string os() override { return QSysInfo::productType().toStdString(); }
+    std::string osVersion() override { return QSysInfo::productVersion().toStdString(); }
+};
+
+class InterimCrashReporter final : public logging::CrashReporterProtocol, public logging::AnalyticsServiceHostProtocol {
+public:
+    void logAppOpen() override {}
+};
+
+// Until the deep-link dispatcher lands: remembers the last link and hands it to its handler.
+class InterimURLEventDispatcher final : public URLEventDispatcherProtocol {
+public:
+    void registerHandler(const std::shared_ptr<DeepLinkHandler>& handler, DeepLinkType type) override {
+        handlers_[type] = handler;
+    }
+    void unregisterHandler(DeepLinkType type) override { handlers_.erase(type); }
+    std::shared_ptr<DeepLinkHandler> handler(DeepLinkType type) override {
+        auto it = handlers_.find(type);
+        return it == handlers_.end() ? nullptr : it->second.lock();
+    }
+    std::optional<QUrl> lastReceivedURL() override { return last_; }
+    void handleURLEvent(const QString& urlText) override {
+        const QUrl url(urlText, QUrl::StrictMode);
+        if (!url.isValid()) return;
+        last_ = url;
+        if (auto type = deepLinkType(urlText))
+            if (auto h = handler(*type)) h->handleDeepLink(*type, url);
+    }
+    void verifyURLSchemes(const std::vector<DeepLinkType>&) override {}
+
+private:
+    std::map<DeepLinkType, std::weak_ptr<DeepLinkHandler>> handlers_;
+    std::optional<QUrl> last_;
+};
+
+class InterimSystemInfoProvider final : public SystemInfoProviderProtocol {
+public:
+    std::optional<std::string> cpuBrandString() override {
+        QFile file(QStringLiteral("/proc/cpuinfo"));
+        if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+        const QList<QByteArray> lines = file.read(64 * 1024).split('\n');
+        for (const QByteArray& line : lines)
+            if (line.startsWith("model name")) return line.mid(line.indexOf(':') + 1).trimmed().toStdString();
+        return std::nullopt;
+    }
+};
+
+// Until the bridge lands there is no engine to fail, so the launch goes on.
+class InterimEngine final : public bridge::LOLorimoNimboApplicationProtocol {
+    struct Camera final : bridge::LOVideoCameraController, bridge::LOVirtualCameraController, bridge::LOVirtualBGController {
+        void stopVideoCamera() override {}
+        int virtualCameraType() const override { return 1; }
+        void stopCast() override {}
+        void turnOffVirtualBackground() override {}
+    };
+    std::shared_ptr<Camera> camera_ = std::make_shared<Camera>();
+
+public:
+    bool isInitialized() const override { return true; }
+    void closeDocument() override {}
+    std::shared_ptr<bridge::LOVideoCameraController> getVideoCameraController() override { return camera_; }
+    std::shared_ptr<bridge::LOVirtualCameraController> getVirtualCameraController() override { return camera_; }
+    std::shared_ptr<bridge::LOVirtualBGController> getVirtualBGController() override { return camera_; }
+};
+
+// Until the web session lands nobody is signed in.
+class InterimLoginManager final : public account::LoginManagerProtocol {
+public:
+    bool isLoggedIn() const override { return false; }
+    std::optional<account::UserAccount> account() const override { return std::nullopt; }
+    void resumeSession() override {}
+    void logout() override {
+        observers_.invoke([](account::LoginManagerDelegate& d) { d.loginManagerUserDidLogOut(); });
+    }
+    ui::MulticastDelegate<account::LoginManagerDelegate>& multicastDelegate() override { return observers_; }
+
+private:
+    ui::MulticastDelegate<account::LoginManagerDelegate> observers_;
+};
+
+// The welcome window's content until the login module lands: the window's title and nothing to
+// sign in with yet.
+class InterimLoginRouter final : public LoginRouterProtocol {
+public:
+    InterimLoginRouter() {
+        auto* view = new QWidget;
+        view->setObjectName(QStringLiteral("welcomeView"));
+        view->setMinimumSize(480, 320);
+        view->setAutoFillBackground(true);
+        auto* layout = new QVBoxLayout(view);
+        auto* title = new QLabel(ui::localizedString(QStringLiteral("menu.window.welcomeToLorimoNimbo.title")));
+        QFont font = title->font();
+        font.setPointSize(20);
+        title->setFont(font);
+        title->setAlignment(Qt::AlignCenter);
+        layout->addWidget(title);
+        controller_ = std::make_unique<ui::ViewController>(view);
+    }
+    ui::ViewController* viewController() override { return controller_.get(); }
+    bool isWindowShown() override {
+        QWidget* window = windowOf(*this);
+        return window && (window->isVisible() || window->isMinimized());
+    }
+    void setDelegate(std::weak_ptr<LoginRouterDelegate> delegate) override { delegate_ = std::move(delegate); }
+    void handleLink(const QUrl&) override {}
+    void logOpenLogin() override {}
+
+private:
+    std::unique_ptr<ui::ViewController> controller_;
+    std::weak_ptr<LoginRouterDelegate> delegate_;
+};
+
+class InterimAutolaunchManager final : public AutolaunchManagerProtocol {
+public:
+    explicit InterimAutolaunchManager(std::shared_ptr<bridge::LOVirtualCameraController> camera)
+        : camera_(std::move(camera)), shared_(UserDefaults::suite(UserDefaults::kSharedSuiteName)) {}
+    bool isLaunchedByAssistant(const QUrl& url) override {
+        if (deepLinkType(url.toString()) != DeepLinkType::open) return false;
+        const QUrlQuery query(url);
+        for (const auto& [name, value] : query.queryItems(QUrl::FullyDecoded))
+            if (name == QLatin1String("source")) return value == QLatin1String("assistant");
+        return false;
+    }
+    void setup() override {}
+    void setAutolaunchEnabled(bool enabled) override {
+        if (shared_) shared_->set("IsAutoStartEnabled", Json::Value(enabled));
+        const bool supported = camera_ && camera_->virtualCameraType() == 0;
+        observers_.invoke([&](AutolaunchManagerDelegate& d) { d.autolaunchManagerDidUpdate(supported, enabled); });
+    }
+    std::shared_ptr<bridge::LOVirtualCameraController> virtualCameraController() override { return camera_; }
+    std::shared_ptr<UserDefaultsProtocol> sharedUserDefaults() override { return shared_; }
+    void addDelegate(const std::shared_ptr<AutolaunchManagerDelegate>& delegate) override { observers_.add(delegate); }
+    void removeDelegate(const AutolaunchManagerDelegate* delegate) override { observers_.remove(delegate); }
+
+private:
+    std::shared_ptr<bridge::LOVirtualCameraController> camera_;
+    std::shared_ptr<UserDefaults> shared_;
+    ui::MulticastDelegate<AutolaunchManagerDelegate> observers_;
+};
+
+class InterimUpdateManager final : public UpdateManagerProtocol {
+public:
+    bool hasUpdater() override { return false; }
+    bool canCheckForUpdates() override { return false; }
+    void checkForUpdates(bool) override {}
+};
+
+// Until the recent documents land: this run's list only.
+class InterimRecentFileService final : public RecentFileServiceProtocol {
+public:
+    void addRecentFile(const QString& path) override {
+        files_.removeAll(path);
+        files_.prepend(path);
+    }
+    QStringList recentFiles() override { return files_; }
+
+private:
+    QStringList files_;
+};
+
+class InterimURLOpener final : public URLOpenerProtocol {
+public:
+    bool open(const QUrl& url, const std::map<QString, QString>& parameters) override {
+        if (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")) return false;
+        QUrl withQuery = url;
+        QUrlQuery query(url);
+        for (const auto& [name, value] : parameters) query.addQueryItem(name, value);
+        withQuery.setQuery(query);
+        return QDesktopServices::openUrl(withQuery);
+    }
+    bool openWebPage(WebPage page) override {
+        static const std::map<WebPage, const char*> pages = {{WebPage::community, "/community"},
+                                                             {WebPage::help, "/help"},
+                                                             {WebPage::keyboardShortcuts, "/help/keyboard-shortcuts"}};
+        QUrl url = serviceHost();
+        url.setPath(QString::fromUtf8(pages.at(page)));
+        return open(url, {});
+    }
+    QUrl serviceHost() override { return QUrl(QStringLiteral("https://lorimo.video")); }
+    std::map<QString, QString> defaultTrackingParameters() override { return {{"utm_source", "zazoruvu"}}; }
+};
+
+class InterimCameraHandler final : public recording::CameraHandlerRouterProtocol {
+public:
+    int cameraCount() override { return 0; }
+    void selectCamera(int) override {}
+    void setMirroring(bool) override {}
+    void refreshCameraList() override {}
+};
+
+class InterimServicesAssembly final : public Assembly {
+public:
+    void assemble(Container& c) override {
+        using S = ObjectScope;
+        c.registerFactory<logging::LogDispatcherProtocol>([](Resolver&) { return std::make_shared<InterimLogDispatcher>(); })
+            .inObjectScope(S::container);
+        c.registerFactory<InterimCrashReporter>([](Resolver&) { return std::make_shared<InterimCrashReporter>(); })
+            .inObjectScope(S::container)
+            .implements<logging::CrashReporterProtocol>()
+            .implements<logging::AnalyticsServiceHostProtocol>();
+        c.registerFactory<URLEventDispatcherProtocol>([](Resolver&) { return std::make_shared<InterimURLEventDispatcher>(); })
+            .inObjectScope(S::container);
+        c.registerFactory<SystemInfoProviderProtocol>([](Resolver&) { return std::make_shared<InterimSystemInfoProvider>(); })
+            .inObjectScope(S::container);
+        c.registerFactory<bridge::LOLorimoNimboApplicationProtocol>([](Resolver&) { return std::make_shared<InterimEngine>(); })
+            .inObjectScope(S::container);
+        c.registerFactory<account::LoginManagerProtocol>([](Resolver&) { return std::make_shared<InterimLoginManager>(); })
+            .inObjectScope(S::container);
+        c.registerFactory<LoginRouterProtocol>([](Resolver&) { return std::make_shared<InterimLoginRouter>(); });
+        c.registerFactory<AutolaunchManagerProtocol>([](Resolver& r) {
+             return std::make_shared<InterimAutolaunchManager>(
+                 r.resolve<bridge::LOLorimoNimboApplicationProtocol>()->getVirtualCameraController());
+         }).inObjectScope(S::container);
+        c.registerFactory<UpdateManagerProtocol>([](Resolver&) { return std::make_shared<InterimUpdateManager>(); })
+            .inObjectScope(S::container);
+        c.registerFactory<RecentFileServiceProtocol>([](Resolver&) { return std::make_shared<InterimRecentFileService>(); })
+            .inObjectScope(S::container);
+        c.registerFactory<URLOpenerProtocol>([](Resolver&) { return std::make_shared<InterimURLOpener>(); })
+            .inObjectScope(S::container);
+        c.registerFactory<recording::CameraHandlerRouterProtocol>([](Resolver&) { return std::make_shared<InterimCameraHandler>(); });
+        // The shell's own platform services.
+        c.registerFactory<UserDefaultsProtocol>([](Resolver&) { return UserDefaults::standard(); }).inObjectScope(S::container);
+        c.registerFactory<WindowProviderProtocol>([](Resolver&) { return std::make_shared<ApplicationWindowProvider>(); })
+            .inObjectScope(S::container);
+        c.registerFactory<ShellAlertPresenterProtocol>([](Resolver&) { return std::make_shared<ShellAlertPresenter>(); })
+            .inObjectScope(S::container);
+        c.registerFactory<ui::AlertFactoryProtocol>([](Resolver&) { return std::make_shared<ui::AlertFactory>(); });
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Assembly> makeInterimServicesAssembly() { return std::make_unique<InterimServicesAssembly>(); }
+
+}  // namespace lorimo::shell
