@@ -23,6 +23,7 @@
 #include "engine/document/reader/Deserialize.h"
 #include "engine/viewer/scene/Document.h"
 #include "engine/viewer/scene/Scene.h"
+#include "foundation/Log.h"
 
 // Heap accounting: every operator new and delete of the program, counted only while a peak is
 // measured so that the timed loops run at the allocator's own speed.
@@ -73,22 +74,27 @@ private:
     tl::StyleIndex styles_;
 };
 
-std::string Id(const std::string& id) { return "<id><string value=\"" + id + "\"/></id>"; }
+void AppendId(std::string& text, const std::string& id) {
+    text.append("<id><string value=\"").append(id).append("\"/></id>");
+}
 
 // A presentation converted from the older format: `depth` groups, each holding the next, then
 // a square of side 2 at (3, 4).
 std::string NestedGroupsText(int depth) {
     std::string text = "<lorimo><zObjects><array>";
     for (int i = 0; i < depth; ++i) {
-        const std::string child = i + 1 < depth ? "g" + std::to_string(i + 1) : "leaf";
-        text += "<zGroup>" + Id("g" + std::to_string(i)) + "<children><array><ref value=\"" + child +
-                "\"/></array></children></zGroup>";
+        text.append("<zGroup>");
+        AppendId(text, "g" + std::to_string(i));
+        text.append("<children><array><ref value=\"");
+        text.append(i + 1 < depth ? "g" + std::to_string(i + 1) : std::string("leaf"));
+        text.append("\"/></array></children></zGroup>");
     }
-    text += "<zSquare>" + Id("leaf") +
-            "<localToWorld><transform2D x=\"3\" y=\"4\" rotation=\"0\" scale=\"1\"/></localToWorld>"
-            "<width><double value=\"2\"/></width><height><double value=\"2\"/></height></zSquare>";
-    text += "</array></zObjects><xFields><xField name=\"lorimoType\"><xEnum type=\"LorimoType\" "
-            "value=\"converted-from-core\"/></xField></xFields></lorimo>";
+    text.append("<zSquare>");
+    AppendId(text, "leaf");
+    text.append("<localToWorld><transform2D x=\"3\" y=\"4\" rotation=\"0\" scale=\"1\"/></localToWorld>"
+                "<width><double value=\"2\"/></width><height><double value=\"2\"/></height></zSquare>");
+    text.append("</array></zObjects><xFields><xField name=\"lorimoType\"><xEnum type=\"LorimoType\" "
+                "value=\"converted-from-core\"/></xField></xFields></lorimo>");
     return text;
 }
 
@@ -136,6 +142,7 @@ int main(int argc, char** argv) {
     // Freed memory stays with the allocator, so no run pays for pages that another gave back.
     mallopt(M_MMAP_THRESHOLD, 512 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+    lorimo::SetLogEnabled(false);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
