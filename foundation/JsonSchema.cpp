@@ -1,6 +1,7 @@
 #include "foundation/JsonSchema.h"
 
 #include <cstring>
+#include <locale>
 
 #include "foundation/Log.h"
 
@@ -28,6 +29,15 @@ bool MatchObjectSchema(const Json::Value& object, const SchemaField* fields) {
         }
     }
     return true;
+}
+
+bool GlobalLocaleReadsJsonNumbers(const char* caller) {
+    const std::locale global;
+    if (global == std::locale::classic()) return true;
+    const auto& punct = std::use_facet<std::numpunct<char>>(global);
+    if (punct.decimal_point() == '.' && punct.grouping().empty()) return true;
+    LogFormat(LOG_ERROR, "%s: the process's C++ locale does not read JSON numbers", caller);
+    return false;
 }
 
 }  // namespace lorimo

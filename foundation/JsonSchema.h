@@ -20,4 +20,12 @@ struct SchemaField {
 // key)" and returns false. A value that is not an object has no members.
 bool MatchObjectSchema(const Json::Value& object, const SchemaField* fields);
 
+// JsonCpp's reader reads numbers through string streams, which take the process-wide C++ locale.
+// The process keeps that locale classic from start-up (the toolkit changes only the C locale, which
+// those streams ignore), so no reader switches it. True when the global C++ locale reads JSON numbers
+// as the classic one does (decimal point '.', no digit grouping); otherwise logs ERROR "<caller>: the
+// process's C++ locale does not read JSON numbers" and returns false, so that a number is never read
+// wrongly (under a comma-decimal locale "0.5" would read as 0 or 5).
+bool GlobalLocaleReadsJsonNumbers(const char* caller);
+
 }  // namespace lorimo

@@ -23,6 +23,15 @@ AssetInfoRequestResult& AssetInfoRequestResult::operator=(const AssetInfoRequest
     return *this;
 }
 
+bool IsWithinAssetBounds(const AssetInfo& info) {
+    if (info.type != kAssetTypeVIG)
+        return true;
+    const auto& vig = static_cast<const VIGAssetInfo&>(info);
+    const auto side = [](int32_t value) { return value >= 1 && value <= kMaxAssetDimension; };
+    return side(vig.width) && side(vig.height) && !vig.fileInfoList.empty() &&
+           vig.fileInfoList.size() <= kMaxAssetFiles;
+}
+
 bool GetAssetDimensions(const AssetInfo& info, float& width, float& height) {
     if (info.type != kAssetTypeVIG)
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 // What the media asset manager knows about one media asset, and the answer for one requested id.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -62,6 +63,14 @@ struct AssetInfoRequestResult {
     AssetInfoRequestResult(AssetInfoRequestResult&&) noexcept = default;
     AssetInfoRequestResult& operator=(AssetInfoRequestResult&&) noexcept = default;
 };
+
+// Bounds of what asset information may describe, wherever it comes from (service answers, registry
+// rows that travel in bundles): sides from 1 to kMaxAssetDimension, 1 to kMaxAssetFiles files.
+inline constexpr int32_t kMaxAssetDimension = 65536;
+inline constexpr size_t kMaxAssetFiles = 4096;
+
+// True when the information lies within those bounds (a kind without dimensions always does).
+bool IsWithinAssetBounds(const AssetInfo& info);
 
 // True for a VIG image, with its dimensions; other kinds leave the outputs alone.
 bool GetAssetDimensions(const AssetInfo& info, float& width, float& height);

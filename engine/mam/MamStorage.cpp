@@ -5,6 +5,7 @@
 
 #include <exception>
 
+#include "foundation/JsonSchema.h"
 #include "foundation/Log.h"
 
 namespace lorimo::mam::storage {
@@ -82,12 +83,16 @@ std::string CompactText(const Json::Value& value) {
 #pragma GCC diagnostic pop
 }
 
-// Strict JSON: no comments, an object or an array at the top. Never throws (too deep a nesting
-// is a failed parse).
+// Strict JSON: no comments, no trailing commas, no byte-order mark, an object or an array at the
+// top. Never throws (too deep a nesting is a failed parse).
 bool ParseStrictJson(const std::string& text, Json::Value& out) {
+    if (!GlobalLocaleReadsJsonNumbers("DeserializeFromString"))
+        return false;
     Json::CharReaderBuilder builder;
     builder["allowComments"] = false;
     builder["strictRoot"] = true;
+    builder["allowTrailingCommas"] = false;
+    builder["skipBom"] = false;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
     try {

@@ -27,9 +27,8 @@ public:
     virtual void RequestAssetInfo(const std::vector<std::string>& ids, AssetInfoCallback callback) = 0;
 };
 
-// Bounds of what an answer may describe; anything outside makes the item fail validation.
-inline constexpr int32_t kMaxAssetDimension = 65536;
-inline constexpr size_t kMaxAssetFiles = 4096;
+// An answer item that describes more than kMaxAssetDimension or kMaxAssetFiles (AssetInfo.h) fails
+// validation.
 
 // The service's address, scheme and host, from the engine configuration key "core.mam.host"
 // ("https://" + host); empty when no host is configured.

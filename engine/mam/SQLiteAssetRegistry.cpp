@@ -21,6 +21,7 @@ class Statement {
 public:
     Statement(sqlite3* db, const char* operation, const char* sql) : db_(db), operation_(operation) {
         const int rc = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+        code_ = rc;
         if (rc != SQLITE_OK) {
             LogFormat(LOG_ERROR, "SQLiteAssetRegistry::%s: sqlite3_prepare_v2 failed: %s", operation, sqlite3_errstr(rc));
             LogFormat(LOG_ERROR, "SQLiteAssetRegistry::%s: sqlite_error: %s", operation, sqlite3_errmsg(db));
@@ -38,6 +39,8 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     bool Ok() const { return stmt_ != nullptr; }
+    // The result code of the latest prepare or step.
+    int Code() const { return code_; }
     sqlite3_stmt* Get() const { return stmt_; }
 
     // The text must outlive the statement (SQLite takes no copy).
@@ -53,6 +56,7 @@ public:
     // The step's code; one that is neither of the expected ones is logged.
     int Step(int expected, int alsoExpected = -1) {
         const int rc = sqlite3_step(stmt_);
+        code_ = rc;
         if (rc != expected && rc != alsoExpected)
             LogFormat(LOG_ERROR, "SQLiteAssetRegistry::%s: sqlite3_step failed: %s", operation_, sqlite3_errstr(rc));
         return rc;
@@ -62,6 +66,7 @@ private:
     sqlite3* db_;
     const char* operation_;
     sqlite3_stmt* stmt_ = nullptr;
+    int code_ = SQLITE_OK;
 };
 
 bool Execute(sqlite3* db, const char* operation, const char* sql, int (*callback)(void*, int, char**, char**) = nullptr,
@@ -113,12 +118,27 @@ AssetRegistryError SQLiteAssetRegistry::Init(const Path& directory) {
         db_ = nullptr;
         return kDBOpenError;
     }
+    // Another connection (a second window, a snapshot being taken) may hold the file's lock for a
+    // moment: statements wait for it this long before they give up with SQLITE_BUSY.
+    sqlite3_busy_timeout(db_, busyTimeoutMs_);
     if (!existed) {
         CreateTable();
         return kNoError;
     }
-    if (!VerifyApplicationID())
+    int code = SQLITE_OK;
+    if (!VerifyApplicationID(code)) {
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
+            // A registry of ours that someone else holds locked is no foreign file: it stays as it
+            // is, and this connection is given up.
+            LogFormat(LOG_ERROR, "SQLiteAssetRegistry::Init: the database is locked by another connection: %s",
+                      dbPath);
+            Close();
+            return kDBOpenError;
+        }
+        if (code == SQLITE_NOTADB)
+            LogFormat(LOG_ERROR, "SQLiteAssetRegistry::Init: the file is not a database: %s", dbPath);
         return kDBInvalidApplicationID;
+    }
     const int32_t version = GetDBVersion();
     if (version == kAssetRegistryVersion || UpdateDBSchema(version))
         return kNoError;
@@ -134,9 +154,17 @@ void SQLiteAssetRegistry::Close() {
     }
 }
 
-bool SQLiteAssetRegistry::VerifyApplicationID() {
+void SQLiteAssetRegistry::SetBusyTimeout(int32_t milliseconds) {
+    busyTimeoutMs_ = milliseconds < 0 ? 0 : milliseconds;
+    if (db_)
+        sqlite3_busy_timeout(db_, busyTimeoutMs_);
+}
+
+bool SQLiteAssetRegistry::VerifyApplicationID(int& code) {
     Statement statement(db_, "VerifyApplicationID", "PRAGMA application_id;");
-    if (!statement.Ok() || statement.Step(SQLITE_ROW) != SQLITE_ROW)
+    const bool row = statement.Ok() && statement.Step(SQLITE_ROW) == SQLITE_ROW;
+    code = statement.Code();
+    if (!row)
         return false;
     const int32_t id = sqlite3_column_int(statement.Get(), 0);
     if (id != kAssetRegistryApplicationID) {
@@ -215,6 +243,10 @@ std::unique_ptr<AssetInfo> SQLiteAssetRegistry::ReadRow(const char* operation, c
         outside = true;
         return nullptr;
     }
+    if (!IsWithinAssetBounds(*info)) {
+        LogFormat(LOG_ERROR, "SQLiteAssetRegistry::%s: stored information out of bounds for %s", operation, maid);
+        return nullptr;
+    }
     return info;
 }
 
@@ -229,9 +261,10 @@ bool SQLiteAssetRegistry::ContainsAssetInfo(const std::string& maid) {
     }
     if (!found)
         return false;
+    // A row that does not read back counts as missing: the asset is asked of the service again and
+    // its answer replaces the row.
     bool outside = false;
-    ReadRow("ContainsAssetInfo", maid, outside);
-    return !outside;
+    return ReadRow("ContainsAssetInfo", maid, outside) != nullptr;
 }
 
 std::unique_ptr<AssetInfo> SQLiteAssetRegistry::GetAssetInfo(const std::string& maid) {
@@ -239,15 +272,17 @@ std::unique_ptr<AssetInfo> SQLiteAssetRegistry::GetAssetInfo(const std::string& 
     return ReadRow("GetAssetInfo", maid, outside);
 }
 
-void SQLiteAssetRegistry::InsertAssetInfo(const std::string& maid, const AssetInfo& info) {
+bool SQLiteAssetRegistry::InsertAssetInfo(const std::string& maid, const AssetInfo& info) {
     // Bound texts are not copied: they are declared first so that they outlive the statement.
     std::string typeName;
     std::string text;
     Statement statement(db_, "InsertAssetInfo", "INSERT OR REPLACE INTO maid_to_info VALUES(?, ?, ?)");
-    if (!statement.Ok() || !statement.BindText(1, maid) || !SerializeToString(info.type, typeName) ||
-        !statement.BindText(2, typeName) || !SerializeToString(info, text) || !statement.BindText(3, text))
-        return;
-    statement.Step(SQLITE_DONE);
+    const bool written = statement.Ok() && statement.BindText(1, maid) && SerializeToString(info.type, typeName) &&
+                         statement.BindText(2, typeName) && SerializeToString(info, text) &&
+                         statement.BindText(3, text) && statement.Step(SQLITE_DONE) == SQLITE_DONE;
+    if (!written)
+        LogFormat(LOG_ERROR, "SQLiteAssetRegistry::InsertAssetInfo: the row of %s was not written", maid);
+    return written;
 }
 
 std::vector<std::string> SQLiteAssetRegistry::GetAssetIds() {

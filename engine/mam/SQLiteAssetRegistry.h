@@ -28,6 +28,8 @@ const char* AssetRegistryErrorName(AssetRegistryError error);
 inline constexpr const char* kAssetRegistryFileName = "assetRegistry.db";
 inline constexpr int32_t kAssetRegistryApplicationID = 1296912204;  // "LOMM"
 inline constexpr int32_t kAssetRegistryVersion = 2;
+// How long a statement waits for another connection's lock by default.
+inline constexpr int32_t kAssetRegistryBusyTimeoutMs = 2000;
 
 class SQLiteAssetRegistry {
 public:
@@ -37,22 +39,28 @@ public:
     SQLiteAssetRegistry& operator=(const SQLiteAssetRegistry&) = delete;
 
     // Opens (or creates) the database in the directory, creating the directory when missing. A
-    // file of another program or of an unknown version is never rewritten.
+    // file of another program or of an unknown version is never rewritten. A registry that another
+    // connection keeps locked past the busy time-out gives kDBOpenError (closed), not a foreign file.
     AssetRegistryError Init(const Path& directory);
+    // How long a statement waits for another connection's lock before it fails; also applies to an
+    // open connection.
+    void SetBusyTimeout(int32_t milliseconds);
     void Close();
     bool IsOpen() const { return db_ != nullptr; }
 
-    // False also for a row whose files would lie outside the cache directory: such a row counts
-    // as missing.
+    // Rows may come from a bundle made elsewhere: one that does not read back (unreadable text,
+    // files that would lie outside the cache directory, sizes or file counts out of bounds) counts
+    // as missing, for both.
     bool ContainsAssetInfo(const std::string& maid);
-    // Null for a missing or unreadable row, and for a row whose files would lie outside the cache
-    // directory (rows may come from a bundle made elsewhere).
     std::unique_ptr<AssetInfo> GetAssetInfo(const std::string& maid);
-    void InsertAssetInfo(const std::string& maid, const AssetInfo& info);
+    // False, after an ERROR line, when the row could not be written (a lock held past the busy
+    // time-out, a closed registry, a full disk).
+    bool InsertAssetInfo(const std::string& maid, const AssetInfo& info);
     std::vector<std::string> GetAssetIds();
 
 private:
-    bool VerifyApplicationID();
+    // code: the SQLite result that ended the check (SQLITE_BUSY when locked, SQLITE_NOTADB).
+    bool VerifyApplicationID(int& code);
     int32_t GetDBVersion();
     bool UpdateDBSchema(int32_t fromVersion);
     void CreateTable();
@@ -61,6 +69,7 @@ private:
     bool FilesStayInCache(const std::string& maid, const AssetInfo& info) const;
 
     sqlite3* db_ = nullptr;
+    int32_t busyTimeoutMs_ = kAssetRegistryBusyTimeoutMs;
     std::string directory_;  // full path of the cache directory, for the containment check
 };
 

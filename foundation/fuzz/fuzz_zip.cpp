@@ -1,12 +1,9 @@
 // Zip archives from outside (bundles, downloads): listing, reading and extracting any archive ends
 // with a result and never writes outside the destination or beyond the size limit.
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -14,18 +11,15 @@
 #include "foundation/Path.h"
 #include "foundation/Zip.h"
 #include "foundation/fuzz/FuzzQuiet.h"
+#include "foundation/fuzz/ScratchRoot.h"
 
 using namespace lorimo;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Quiet();
     SetZipMaxUncompressedSize(uint64_t{16} << 20);
-    static const std::string work = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "lorimo-fuzz-zip-XXXXXX").string();
-        return std::string(mkdtemp(pattern.data()) ? pattern : std::string("/tmp"));
-    }();
-    const std::string archive = work + "/input.zip";
-    const std::string destination = work + "/out";
+    static const fuzz::ScratchRoot scratch("lorimo-fuzz-zip");
+    const std::string archive = scratch.Root() + "/input.zip";
     std::ofstream(archive, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     {
@@ -37,14 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 reader.ReadEntryData(entries[i], length);
             }
         }
-        reader.ExtractAll(Path(PathLocation::NONE, destination), false);
+        reader.ExtractAll(Path(PathLocation::NONE, scratch.Destination()), false);
     }
-    std::error_code ec;
-    // Nothing may land beside the destination: only the archive and the destination folder exist.
-    for (const auto& entry : std::filesystem::directory_iterator(work, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name != "input.zip" && name != "out") __builtin_trap();
-    }
-    std::filesystem::remove_all(destination, ec);
+    // Nothing may appear anywhere in the scratch root outside the destination: an entry escaping by
+    // "../../" lands folders above it, not only beside it.
+    if (!scratch.StrayEntries({archive}).empty()) __builtin_trap();
+    scratch.ClearDestination();
     return 0;
 }

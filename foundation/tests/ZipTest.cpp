@@ -6,6 +6,7 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "foundation/FileSystem.h"
+#include "foundation/fuzz/ScratchRoot.h"
 #include "foundation/Log.h"
 #include "foundation/testing/LogCapture.h"
 #include "foundation/testing/TempDir.h"
@@ -341,6 +343,29 @@ TEST_F(ZipTest, HostileArchivesNeverWriteOutsideTheDestination) {
         EXPECT_FALSE(fsys::exists(Full("evil.txt")));
         EXPECT_FALSE(fsys::exists("/evil.txt"));
     }
+}
+
+// The zip fuzz target's check: anything that appears in its scratch root outside the destination
+// is found, also an escape by "../../" that lands folders above the destination; the reader itself
+// leaves nothing there.
+TEST(ZipFuzzScratchRoot, FindsWhatEscapedAnyNumberOfFoldersUp) {
+    const fuzz::ScratchRoot scratch("lorimo-test-scratch");
+    const std::string archive = scratch.Root() + "/input.zip";
+    BuildArchive(archive, {{"../../evil.txt", "x"}});
+    EXPECT_FALSE(ZipReader(Path(PathLocation::NONE, archive)).ExtractAll(Path(PathLocation::NONE, scratch.Destination()), false));
+    EXPECT_TRUE(scratch.StrayEntries({archive}).empty());
+
+    WriteRaw(scratch.Destination() + "/inside/kept.txt", "k");
+    WriteRaw(scratch.Destination() + "/../beside.txt", "b");
+    WriteRaw(scratch.Destination() + "/../../../above.txt", "a");
+    std::vector<std::string> stray = scratch.StrayEntries({archive});
+    std::sort(stray.begin(), stray.end());
+    const std::string out = fsys::path(scratch.Destination()).parent_path().string();
+    EXPECT_EQ(stray, (std::vector<std::string>{fsys::path(out).parent_path().parent_path().string() + "/above.txt",
+                                               out + "/beside.txt"}));
+    scratch.ClearDestination();
+    EXPECT_FALSE(fsys::exists(scratch.Destination()));
+    fsys::remove_all(scratch.Root());
 }
 
 TEST_F(ZipTest, SymbolicLinkInsideTheDestinationDoesNotLeadOut) {

@@ -120,6 +120,8 @@ TEST(MamStorageTest, MalformedAssetInfoIsRefusedWithItsErrorCode) {
         {"42", "failed to parse AssetInfo from JSON"},
         {"not json", "failed to parse AssetInfo from JSON"},
         {"// comment\n" + good, "failed to parse AssetInfo from JSON"},
+        {good.substr(0, good.rfind('}')) + ",}", "failed to parse AssetInfo from JSON"},
+        {"\xEF\xBB\xBF" + good, "failed to parse AssetInfo from JSON"},
         {std::string(5000, '[') + std::string(5000, ']'), "failed to parse AssetInfo from JSON"},
     };
     for (const Case& c : cases) {

@@ -107,6 +107,31 @@ TEST_F(MediaAssetManagerTest, RegistryAndServiceAnswersMergeInRequestOrder) {
     EXPECT_EQ(server.Bodies().size(), requests);
 }
 
+// A registry row that does not read back (here: a width no answer may carry, as a bundle made
+// elsewhere could bring) is asked of the service again, and the answer replaces it.
+TEST_F(MediaAssetManagerTest, ARowOutOfBoundsIsAskedAgainAndReplaced) {
+    Register("b");
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir / "mediaAssets/assetRegistry.db").c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, R"(UPDATE maid_to_info SET info = replace(info, '"width":8', '"width":-5'))", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        EXPECT_EQ(sqlite3_changes(db), 1);
+        sqlite3_close(db);
+    }
+    server.Answer(Page(ReadyItem("b")));
+    const size_t requests = server.Bodies().size();
+    std::vector<AssetInfoRequestResult> results = Query({"b"});
+    ASSERT_EQ(server.Bodies().size(), requests + 1);
+    EXPECT_EQ(server.Bodies().back(), "{\"ids\":[\"b\"]}\n");
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].status, ready);
+    std::vector<std::unique_ptr<AssetInfo>> stored = manager->GetAssetInfo("b");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(static_cast<const VIGAssetInfo&>(*stored[0]).width, 8);
+}
+
 TEST_F(MediaAssetManagerTest, IdsThatWouldLeaveTheCacheGetNoLocalFile) {
     server.Answer(Page(ReadyItem("../up")));
     std::vector<AssetInfoRequestResult> results = Query({"../up"});

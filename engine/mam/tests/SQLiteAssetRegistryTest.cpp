@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/mam/MamStorage.h"
 #include "engine/mam/SQLiteAssetRegistry.h"
 #include "foundation/testing/LogCapture.h"
@@ -186,7 +189,7 @@ TEST_F(SQLiteAssetRegistryTest, UnreadableRowsAndRowsLeavingTheCacheGiveNothing)
         test::LogCapture log;
         EXPECT_EQ(registry.GetAssetInfo("bad"), nullptr);
         EXPECT_TRUE(log.Contains("ERROR SQLiteAssetRegistry::GetAssetInfo: failed deserializing row"));
-        EXPECT_TRUE(registry.ContainsAssetInfo("bad"));  // present, but unreadable
+        EXPECT_FALSE(registry.ContainsAssetInfo("bad"));  // present, but unreadable: asked again
     }
     for (const char* maid : {"up", "abs", "other", "../x", "name"}) {
         test::LogCapture log;
@@ -197,12 +200,128 @@ TEST_F(SQLiteAssetRegistryTest, UnreadableRowsAndRowsLeavingTheCacheGiveNothing)
     EXPECT_NE(registry.GetAssetInfo("good"), nullptr);
 }
 
+// Rows travel in bundles: the bounds of service answers hold for them too, and a row outside them
+// counts as missing.
+TEST_F(SQLiteAssetRegistryTest, RowsOutsideTheAnswerBoundsCountAsMissing) {
+    const auto many = [](const std::string& maid, size_t count) {
+        std::vector<std::string> paths;
+        for (size_t i = 0; i < count; ++i) paths.push_back(maid + "/" + std::to_string(i) + ".vig");
+        return Info(10, maid, paths);
+    };
+    struct Case {
+        std::string maid;
+        std::unique_ptr<VIGAssetInfo> info;
+        bool readable;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"negative", Info(-5, "negative"), false});
+    cases.push_back({"zero", Info(0, "zero"), false});
+    cases.push_back({"huge", Info(2147483647, "huge"), false});
+    cases.push_back({"above", Info(65537, "above"), false});
+    cases.push_back({"largest", Info(65536, "largest"), true});
+    cases.push_back({"smallest", Info(1, "smallest"), true});
+    auto flat = Info(10, "flat");
+    flat->height = -1;
+    cases.push_back({"flat", std::move(flat), false});
+    auto empty = Info(10, "empty");
+    empty->fileInfoList.clear();
+    cases.push_back({"empty", std::move(empty), false});
+    cases.push_back({"most", many("most", 4096), true});
+    cases.push_back({"crowd", many("crowd", 100000), false});
+    {
+        SQLiteAssetRegistry registry;
+        ASSERT_EQ(registry.Init(Dir()), kNoError);
+    }
+    {
+        RawDB raw(File());
+        for (const Case& c : cases) raw.InsertRow(c.maid, MamText(*c.info));
+    }
+    SQLiteAssetRegistry registry;
+    ASSERT_EQ(registry.Init(Dir()), kNoError);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.maid);
+        test::LogCapture log;
+        EXPECT_EQ(registry.ContainsAssetInfo(c.maid), c.readable);
+        std::unique_ptr<AssetInfo> info = registry.GetAssetInfo(c.maid);
+        EXPECT_EQ(info != nullptr, c.readable);
+        if (!c.readable) {
+            EXPECT_TRUE(log.Contains("ERROR SQLiteAssetRegistry::GetAssetInfo: stored information out of bounds for " +
+                                     c.maid));
+        }
+    }
+}
+
+// Another connection holding the file's lock: a registry of ours is not taken for a foreign file,
+// statements wait for the lock up to the busy time-out, and a row that could not be written is
+// reported instead of lost in silence.
+TEST_F(SQLiteAssetRegistryTest, ALockHeldByAnotherConnection) {
+    {
+        SQLiteAssetRegistry registry;
+        ASSERT_EQ(registry.Init(Dir()), kNoError);
+        ASSERT_TRUE(registry.InsertAssetInfo("m", *Info(1, "m")));
+    }
+    const std::string before = test::TempDir::Read(File());
+    {
+        // Locked for longer than the time-out allows (none at all): kDBOpenError, closed, untouched.
+        RawDB holder(File());
+        holder.Exec("BEGIN EXCLUSIVE;");
+        test::LogCapture log;
+        SQLiteAssetRegistry registry;
+        registry.SetBusyTimeout(0);
+        EXPECT_EQ(registry.Init(Dir()), kDBOpenError);
+        EXPECT_FALSE(registry.IsOpen());
+        EXPECT_TRUE(log.Contains("ERROR SQLiteAssetRegistry::Init: the database is locked by another connection: " +
+                                 File()));
+        EXPECT_FALSE(log.Contains("Invalid application ID"));
+        holder.Exec("COMMIT;");
+    }
+    EXPECT_EQ(test::TempDir::Read(File()), before);
+
+    SQLiteAssetRegistry registry;
+    ASSERT_EQ(registry.Init(Dir()), kNoError);
+    {
+        RawDB holder(File());
+        holder.Exec("BEGIN EXCLUSIVE;");
+        registry.SetBusyTimeout(0);
+        test::LogCapture log;
+        EXPECT_FALSE(registry.InsertAssetInfo("n", *Info(2, "n")));
+        EXPECT_TRUE(log.Contains("ERROR SQLiteAssetRegistry::InsertAssetInfo: the row of n was not written"));
+        holder.Exec("COMMIT;");
+    }
+    EXPECT_FALSE(registry.ContainsAssetInfo("n"));
+
+    // A lock let go while a statement waits: the statement goes through. The time-out is far longer
+    // than the lock is held, so a slow machine only makes the wait shorter or unneeded.
+    registry.SetBusyTimeout(600000);
+    {
+        RawDB holder(File());
+        holder.Exec("BEGIN EXCLUSIVE;");
+        bool written = false;
+        std::thread writer([&] { written = registry.InsertAssetInfo("n", *Info(2, "n")); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        holder.Exec("COMMIT;");
+        writer.join();
+        EXPECT_TRUE(written);
+    }
+    EXPECT_TRUE(registry.ContainsAssetInfo("n"));
+}
+
+TEST_F(SQLiteAssetRegistryTest, AFileThatIsNoDatabaseIsNamedSoAndKept) {
+    test::TempDir::Write(File(), std::string(4096, 'x'));
+    test::LogCapture log;
+    SQLiteAssetRegistry registry;
+    EXPECT_EQ(registry.Init(Dir()), kDBInvalidApplicationID);
+    EXPECT_TRUE(log.Contains("ERROR SQLiteAssetRegistry::Init: the file is not a database: " + File()));
+    registry.Close();
+    EXPECT_EQ(test::TempDir::Read(File()), std::string(4096, 'x'));
+}
+
 TEST_F(SQLiteAssetRegistryTest, AClosedRegistryFailsEveryOperation) {
     SQLiteAssetRegistry registry;
     test::LogCapture log;
     EXPECT_FALSE(registry.ContainsAssetInfo("m"));
     EXPECT_EQ(registry.GetAssetInfo("m"), nullptr);
-    registry.InsertAssetInfo("m", *Info(1, "m"));
+    EXPECT_FALSE(registry.InsertAssetInfo("m", *Info(1, "m")));
     EXPECT_TRUE(registry.GetAssetIds().empty());
     EXPECT_TRUE(log.Contains("SQLiteAssetRegistry::ContainsAssetInfo: sqlite3_prepare_v2 failed"));
     EXPECT_TRUE(log.Contains("SQLiteAssetRegistry::GetAssetIds: sqlite3_exec failed"));

@@ -3,10 +3,8 @@
 #include <json/reader.h>
 #include <json/writer.h>
 
-#include <locale>
+#include <ctime>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <utility>
 
 #include "engine/storage/files/LegacyConversion.h"
@@ -20,31 +18,6 @@
 namespace lorimo::nimbo::internal {
 
 namespace {
-
-// JsonCpp reads numbers through a string stream that takes the process-wide C++ locale, so "0.5"
-// fails to read under a comma-decimal locale. The classic locale is put in place for the parse;
-// the lock keeps our own parses from restoring each other's locale halfway.
-class ClassicLocaleScope {
-public:
-    ClassicLocaleScope() : lock_(Mutex()) {
-        if (std::locale() != std::locale::classic())
-            previous_ = std::locale::global(std::locale::classic());
-    }
-    ~ClassicLocaleScope() {
-        if (previous_)
-            std::locale::global(*previous_);
-    }
-    ClassicLocaleScope(const ClassicLocaleScope&) = delete;
-    ClassicLocaleScope& operator=(const ClassicLocaleScope&) = delete;
-
-private:
-    static std::mutex& Mutex() {
-        static std::mutex mutex;
-        return mutex;
-    }
-    std::unique_lock<std::mutex> lock_;
-    std::optional<std::locale> previous_;
-};
 
 // Compact text: no spaces or line breaks, members in key order, a line feed at the end.
 std::string CompactText(const Json::Value& value) {
@@ -72,8 +45,56 @@ Json::Value EnvelopeValue(const DocumentJsons& jsons) {
     return envelope;
 }
 
+// A save writes "<name>.tmp-" and 16 hex digits beside the file and renames it over the file; a save
+// that was killed leaves its temporary behind. Such a file is left alone while it may still belong
+// to a save under way.
+constexpr int64_t kStaleTemporarySeconds = 10 * 60;
+
+bool IsTemporaryOf(const std::string& entry, const std::string& fileName) {
+    const std::string prefix = fileName + ".tmp-";
+    if (entry.size() != prefix.size() + 16 || entry.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    for (size_t i = prefix.size(); i < entry.size(); ++i) {
+        const char c = entry[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
+// Removes the temporaries of killed saves of this file: our own naming, a plain file (a link is
+// removed itself, never followed), last written more than ten minutes ago by the wall clock that
+// file times use (a file dated in the future is kept).
+void RemoveStaleTemporaries(const Path& path) {
+    FileSystem& fs = GetFileSystem();
+    const std::string fileName = path.GetFileName();
+    if (fileName.empty())
+        return;
+    Path directory = path.GetParent();
+    if (directory.IsEmpty())
+        directory = Path(path.GetLocation());
+    if (!fs.Exists(directory))
+        return;
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    for (const DirectoryEntry& entry : fs.ListDirectory(directory)) {
+        if (entry.isDirectory || !IsTemporaryOf(entry.name, fileName))
+            continue;
+        Path temporary = directory;
+        temporary.Append(entry.name);
+        const int64_t written = fs.GetModificationTime(temporary);
+        if (written < 0 || now - written < kStaleTemporarySeconds)
+            continue;
+        if (fs.Delete(temporary))
+            LogFormat(LOG_INFO, "Removed the temporary file of an unfinished save: %s", temporary);
+        else
+            LogFormat(LOG_WARN, "Could not remove the temporary file of an unfinished save: %s", temporary);
+    }
+}
+
 // True only when every byte reached the file (written beside it and renamed over the old one).
+// Temporaries that earlier saves left behind are removed first.
 bool WriteWholeFile(const Path& path, const std::string& text) {
+    RemoveStaleTemporaries(path);
     return GetFileSystem().WriteFile(path, text.data(), text.size()) == static_cast<int64_t>(text.size());
 }
 
@@ -229,8 +250,11 @@ void TakeDocumentContents(serial::Document& to, serial::Document& from) {
 }
 
 int32_t ParseJson(const char* text, size_t length, Json::Value& out) {
-    // The strict language of JsonCpp's reader (no comments, an object or array at the top, later
-    // duplicates win, anything after the top value ignored) with its nesting limit.
+    // The strict language of JsonCpp's reader (no comments, no trailing commas, no byte-order mark,
+    // an object or array at the top, later duplicates win, anything after the top value ignored)
+    // with its nesting limit.
+    if (!GlobalLocaleReadsJsonNumbers("JSON error:\nParseJson"))
+        return kNimboInvalidDocument;
     Json::CharReaderBuilder builder;
     builder["collectComments"] = false;
     builder["allowComments"] = false;
@@ -241,18 +265,17 @@ int32_t ParseJson(const char* text, size_t length, Json::Value& out) {
     builder["failIfExtra"] = false;
     builder["rejectDupKeys"] = false;
     builder["allowSpecialFloats"] = false;
+    builder["allowTrailingCommas"] = false;
+    builder["skipBom"] = false;
     builder["stackLimit"] = 1000;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
     bool ok = false;
-    {
-        ClassicLocaleScope classic;
-        try {
-            ok = reader->parse(text, text + length, &out, &errors);
-        } catch (const std::exception& e) {
-            // Thrown when the nesting limit is passed.
-            errors = e.what();
-        }
+    try {
+        ok = reader->parse(text, text + length, &out, &errors);
+    } catch (const std::exception& e) {
+        // Thrown when the nesting limit is passed.
+        errors = e.what();
     }
     if (!ok) {
         LogFormat(LOG_ERROR, "JSON error:\n%s", errors);
@@ -301,6 +324,7 @@ int32_t ReadBodyAndAssetsJsons(const std::string& text, DocumentJsons& out) {
 }
 
 int32_t ReadBodyAndAssetsJsonsFromFile(const Path& path, DocumentJsons& out) {
+    RemoveStaleTemporaries(path);
     std::string text;
     if (!ReadWholeFile(path, text)) {
         LogFormat(LOG_ERROR, "ReadBodyAndAssetsJsonsFromFile: failed to open file: %s", path);

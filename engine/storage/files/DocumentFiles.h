@@ -43,14 +43,18 @@ using NameTagThemeWithAssets = DocumentWithAssetsOf<storage::NameTagThemeDocumen
 // Moves version, root and objects from one holder into another, replacing what it held.
 void TakeDocumentContents(serial::Document& to, serial::Document& from);
 
-// Parses JSON text in strict mode (no comments, an object or array at the top; nesting bounded),
-// numbers read alike in every process locale. 14 with "JSON error:\n<messages>" when it does not parse.
+// Parses JSON text in strict mode (no comments, no trailing commas, no byte-order mark, an object or
+// array at the top; nesting bounded), numbers read alike under every C locale; the process-wide C++
+// locale is left alone (see GlobalLocaleReadsJsonNumbers). 14 with "JSON error:\n<messages>" when it
+// does not parse.
 int32_t ParseJson(const char* text, size_t length, Json::Value& out);
 
 // ---- Envelope ----
 
 int32_t ReadBodyAndAssetsJsons(const char* text, size_t length, DocumentJsons& out);
 int32_t ReadBodyAndAssetsJsons(const std::string& text, DocumentJsons& out);
+// Opening a file, and every save below, first removes what killed saves of that file left beside it:
+// "<name>.tmp-" and 16 hex digits, last written more than ten minutes ago.
 int32_t ReadBodyAndAssetsJsonsFromFile(const Path& path, DocumentJsons& out);
 
 struct NimboDocument {

@@ -75,6 +75,7 @@ void Scene::Reset() {
     objects_.clear();
     // Reports of objects about to be destroyed must not reach a listener added later.
     movedObjects_.clear();
+    EndChangeRound();
     store_.Clear();
     overviewTopic_ = nullptr;
     fontTable_.clear();
@@ -214,6 +215,7 @@ void Scene::ProcessMovedObjects() {
     // Taken out first: a listener that reports a move keeps it for the next frame.
     const std::vector<ZObject*> moved = std::move(movedObjects_);
     movedObjects_.clear();
+    EndChangeRound();
     SetDirty();
     InvalidateBounds();
     if (spatialIndex_) {

@@ -198,6 +198,11 @@ public:
 
     // Moved objects, in the order of the reports; an object may appear more than once.
     void MarkMoved(ZObject* object) { movedObjects_.push_back(object); }
+    // A change report walks up an object's parents and stops at one that took it earlier in the same
+    // round (ZObject::OnChildChanged). A round ends whenever that shortcut could miss something: a
+    // cached bound is filled again, or the moved list is taken.
+    uint64_t GetChangeRound() const { return changeRound_; }
+    void EndChangeRound() { ++changeRound_; }
     const std::vector<ZObject*>& GetMovedObjects() const { return movedObjects_; }
 
     // Ids start at 1 and are never reused while the scene lives.
@@ -232,6 +237,7 @@ private:
     std::unordered_map<std::string, std::vector<ZObject*>> groups_;
     TopicNode* overviewTopic_ = nullptr;
     std::vector<ZObject*> movedObjects_;
+    uint64_t changeRound_ = 1;
     CameraAnimation camera_;
     Box2d contentBounds_;
     Box2d paddedContentBounds_;

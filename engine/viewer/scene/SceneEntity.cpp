@@ -191,9 +191,75 @@ bool ZObject::CanHaveChildren() const {
 }
 
 void ZObject::OnChildChanged() {
-    Guarded([this] {
-        if (parent_) parent_->OnChildChanged();
-    });
+    Scene* scene = GetScene();
+    const uint64_t round = scene ? scene->GetChangeRound() : 0;
+    std::vector<ZObject*> chain;
+    for (ZObject* o = this; o && !o->busy_; o = o->parent_) {
+        if (scene && o->GetScene() == scene && o->changeRound_ == round) break;
+        o->busy_ = true;
+        chain.push_back(o);
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        ZObject* o = *it;
+        o->busy_ = false;
+        if (scene && o->GetScene() == scene) o->changeRound_ = round;
+        o->TakeChildChange();
+    }
+}
+
+Box2f ZObjectWithCachedBounds::GetLocalBounds() const {
+    if (boundsValid_) return cachedBounds_;
+    // Read again while computed: the links form a cycle through this object.
+    if (computing_) return Box2f();
+    FillBoundsBottomUp();
+    return cachedBounds_;
+}
+
+void ZObjectWithCachedBounds::FillBoundsBottomUp() const {
+    // Depth first over the inputs whose bounds are missing, each object computed after all of its
+    // inputs. The objects on the current path are marked as computing, as a recursive walk would
+    // have them: an input among them is a cycle and is not entered again.
+    struct Step {
+        const ZObjectWithCachedBounds* object;
+        bool expanded;
+    };
+    std::vector<Step> stack{{this, false}};
+    std::vector<const ZObject*> inputs;
+    while (!stack.empty()) {
+        const Step step = stack.back();
+        const ZObjectWithCachedBounds* o = step.object;
+        if (step.expanded) {
+            stack.pop_back();
+            const Box2f bounds = o->ComputeLocalBounds();
+            o->computing_ = false;
+            o->cachedBounds_ = bounds;
+            o->boundsValid_ = true;
+            // A change below this object must reach it again.
+            if (Scene* scene = o->GetScene()) scene->EndChangeRound();
+            continue;
+        }
+        if (o->boundsValid_ || o->computing_) {
+            stack.pop_back();
+            continue;
+        }
+        stack.back().expanded = true;
+        o->computing_ = true;
+        inputs.clear();
+        o->AppendBoundsInputs(inputs);
+        // Reversed, so that the first input is computed first.
+        for (auto it = inputs.rbegin(); it != inputs.rend(); ++it) {
+            const ZObject* input = *it;
+            // An input with a view is read through the view's bounds, not its own.
+            if (!input || input->GetView()) continue;
+            const ZObjectWithCachedBounds* cached = input->AsObjectWithCachedBounds();
+            if (cached && !cached->boundsValid_ && !cached->computing_) stack.push_back({cached, false});
+        }
+    }
+}
+
+void ZObjectWithCachedBounds::TakeChildChange() {
+    boundsValid_ = false;
+    if (Scene* scene = GetScene()) scene->MarkMoved(this);
 }
 
 const char* ZObjectTypeName(int32_t type) { return type >= 0 && type <= 27 ? kTypeNames[type] : ""; }

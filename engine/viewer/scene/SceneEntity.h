@@ -22,6 +22,7 @@ namespace lorimo::viewer {
 
 class Scene;
 class ZObject;
+class ZObjectWithCachedBounds;
 class ZSmartObjectFrame;
 class HasTextComponent;
 
@@ -246,6 +247,8 @@ public:
     void SetSceneIndex(int32_t index) { sceneIndex_ = index; }
 
     ZObject* GetParent() const { return parent_; }
+    // Linking a child also tells its new parent (AddChild or SetChildren), which keeps every
+    // object that took a change in the current round below parents that took it too.
     void SetParent(ZObject* parent) { parent_ = parent; }
     bool HasParent() const { return parent_ != nullptr; }
     const std::vector<ZObject*>& GetChildren() const { return children_; }
@@ -269,22 +272,22 @@ public:
     virtual HasTextComponent* GetTextComponent() { return nullptr; }
     virtual LockableComponent* GetLockableComponent() { return nullptr; }
     virtual HasShadowComponent* GetShadowComponent() { return nullptr; }
-    virtual void OnChildChanged();
+    // Something below this object changed: this object and each parent above it take their part
+    // (objects with cached bounds drop them and report themselves moved), the outermost first. The
+    // walk up is a loop, and stops at an object that took its part earlier in the same change round
+    // of the scene (everything above it did so too), so that building a deep chain is linear; a
+    // cycle of parent links is walked once.
+    void OnChildChanged();
 
 protected:
-    // Runs `step` unless this object is already inside it further up the call chain, which only a
-    // cycle in the parent or child links can cause; returns whether it ran.
-    template <class F>
-    bool Guarded(F&& step) {
-        if (busy_) return false;
-        busy_ = true;
-        step();
-        busy_ = false;
-        return true;
-    }
-    bool IsBusy() const { return busy_; }
+    // This object's own part of a change below it.
+    virtual void TakeChildChange() {}
 
 private:
+    friend class ZObjectWithCachedBounds;
+    // This object as one with cached bounds, or null.
+    virtual const ZObjectWithCachedBounds* AsObjectWithCachedBounds() const { return nullptr; }
+
     int32_t type_;
     int32_t topicBehaviour_ = 0;
     std::string id_;
@@ -293,10 +296,36 @@ private:
     std::vector<ZObject*> children_;
     ZSmartObjectFrame* frame_ = nullptr;
     int32_t frameRole_ = 0;
-    mutable bool busy_ = false;
+    bool busy_ = false;           // on the current walk up
+    uint64_t changeRound_ = 0;    // the scene's change round in which this object last took its part
 
     friend class ZGroup;
     friend class ZTopicContainer;
+};
+
+// A scene object whose local bounds come from other objects' bounds (a group's from its children, a
+// topic container's from its topics) and are kept until something below it changes. However deep
+// such objects nest, the bounds are filled bottom-up in a loop, never by one call per level; an
+// object read again while its own bounds are computed (a cycle of links) adds nothing.
+class ZObjectWithCachedBounds : public ZObject {
+public:
+    using ZObject::ZObject;
+    Box2f GetLocalBounds() const final;
+
+protected:
+    // The objects whose bounds ComputeLocalBounds reads (through GetWorldBounds or GetWorldBox).
+    virtual void AppendBoundsInputs(std::vector<const ZObject*>& inputs) const = 0;
+    // The bounds from the inputs; each input's own bounds are filled already when this runs.
+    virtual Box2f ComputeLocalBounds() const = 0;
+    void TakeChildChange() override;
+
+private:
+    const ZObjectWithCachedBounds* AsObjectWithCachedBounds() const override { return this; }
+    void FillBoundsBottomUp() const;
+
+    mutable Box2f cachedBounds_;
+    mutable bool boundsValid_ = false;
+    mutable bool computing_ = false;
 };
 
 // Debug text.

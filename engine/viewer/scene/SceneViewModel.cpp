@@ -102,6 +102,7 @@ void Scene::CreateViewModel() {
     ResetPresenterLayer();
     BuildSpatialIndex();
     movedObjects_.clear();
+    EndChangeRound();
     LogFormat(LOG_INFO, "Scene::CreateViewModel() finish");
 }
 

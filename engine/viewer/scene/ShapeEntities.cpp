@@ -46,39 +46,25 @@ bool FrameBackgroundVisible(const tl::SmartObjectDescription* description) {
 }  // namespace
 
 ZGroup::ZGroup(Scene* scene, const tl::ZGroup& object, tl::StyleRef style)
-    : ZObject(scene, object, style, Color(), kZGroup) {}
+    : ZObjectWithCachedBounds(scene, object, style, Color(), kZGroup) {}
 
-Box2f ZGroup::GetLocalBounds() const {
-    if (boundsValid_) return cachedBounds_;
-    if (children_.empty()) {
-        cachedBounds_ = Box2f(0.0f, 0.0f);
-        boundsValid_ = true;
-        return cachedBounds_;
+void ZGroup::AppendBoundsInputs(std::vector<const ZObject*>& inputs) const {
+    for (const ZObject* child : children_) {
+        if (child) inputs.push_back(child);
     }
-    // A group reached again while its own bounds are computed lies in a cycle of child links: it
-    // adds nothing the second time.
-    if (computing_) return Box2f();
-    computing_ = true;
+}
+
+Box2f ZGroup::ComputeLocalBounds() const {
+    if (children_.empty()) return Box2f(0.0f, 0.0f);
     const SimilarityTransform& t = GetTransform();
     Box2d box;
     for (const ZObject* child : children_) {
         if (!child) continue;
         box.Extend(child->GetWorldBounds().Offset(glm::dvec2(-t.position.x, -t.position.y)));
     }
-    computing_ = false;
     if (!box.IsEmpty()) box = box.ScaleAboutCenter(1.0 / t.scale);
-    cachedBounds_ = Box2f(static_cast<float>(box.minX), static_cast<float>(box.minY), static_cast<float>(box.maxX),
-                          static_cast<float>(box.maxY));
-    boundsValid_ = true;
-    return cachedBounds_;
-}
-
-void ZGroup::OnChildChanged() {
-    Guarded([this] {
-        if (ZObject* parent = GetParent()) parent->OnChildChanged();
-        boundsValid_ = false;
-        if (GetScene()) GetScene()->MarkMoved(this);
-    });
+    return Box2f(static_cast<float>(box.minX), static_cast<float>(box.minY), static_cast<float>(box.maxX),
+                 static_cast<float>(box.maxY));
 }
 
 ZPlaceholder::ZPlaceholder(Scene* scene, const tl::ZPlaceholder& object, tl::StyleRef style)

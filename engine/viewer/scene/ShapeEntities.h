@@ -8,18 +8,15 @@
 
 namespace lorimo::viewer {
 
-class ZGroup final : public ZObject {
+class ZGroup final : public ZObjectWithCachedBounds {
 public:
     ZGroup(Scene* scene, const tinyldom2::ZGroup& object, tinyldom2::StyleRef style);
-    // The children's world bounds in the group's frame without its rotation, cached until a
-    // child changes.
-    Box2f GetLocalBounds() const override;
-    void OnChildChanged() override;
 
-private:
-    mutable Box2f cachedBounds_;
-    mutable bool boundsValid_ = false;
-    mutable bool computing_ = false;
+protected:
+    // The children's world bounds in the group's frame without its rotation; a zero box without
+    // children.
+    void AppendBoundsInputs(std::vector<const ZObject*>& inputs) const override;
+    Box2f ComputeLocalBounds() const override;
 };
 
 class ZPlaceholder final : public ZObject, public HasBorderComponent, public RectangularComponent {

@@ -26,61 +26,65 @@ int32_t TagOfDocumentTopic(const tl::ZTopicContainer& object) {
     }
 }
 
-void AddRotatedCorners(const ZObject* object, double cosA, double sinA, Box2d& box) {
-    if (!object) return;
-    glm::dvec2 corners[4];
-    object->GetWorldBox().GetCorners(corners);
-    for (const glm::dvec2& p : corners) box.Extend(glm::dvec2(p.x * cosA + p.y * sinA, -p.x * sinA + p.y * cosA));
-}
-
-void AddRotated(const TopicNode& topic, double cosA, double sinA, std::unordered_set<const TopicNode*>& seen,
-                Box2d& box) {
-    if (!seen.insert(&topic).second) return;  // a topic hierarchy with a cycle: each node counts once
-    for (const ZObject* o : topic.GetVisualObjects()) AddRotatedCorners(o, cosA, sinA, box);
-    const auto& smart = topic.GetSmartStructureObject();
-    for (const ZObject* o : topic.GetContentObjects()) {
-        if (smart && *smart == o) continue;
-        AddRotatedCorners(o, cosA, sinA, box);
-    }
-    for (const TopicNode* sub : topic.GetSubtopics()) {
-        if (!sub) continue;
-        AddRotated(*sub, cosA, sinA, seen, box);
-        if (sub->GetTag() == kTopicPage) AddRotatedCorners(sub->GetOwner(), cosA, sinA, box);
+// Calls read(object, rotated) with every object whose bounds the mode reads: in the rotated mode the
+// visual and content objects (not the smart structure) of the topic and of every topic below it,
+// and the containers of the pages among them, seen turned; in the union mode the objects other
+// than topic containers among the children of the topic's container and of every container
+// below. Each topic of a cycle is visited once; the walk is a loop, however deep the topics nest.
+template <class F>
+void VisitTopicBoundsObjects(const TopicNode& topic, const TopicBoundsMode& mode, F&& read) {
+    const bool rotated = std::holds_alternative<TopicBoundsRotated>(mode);
+    if (!rotated && !std::holds_alternative<TopicBoundsUnion>(mode)) return;
+    std::unordered_set<const TopicNode*> seen;
+    std::vector<const TopicNode*> stack{&topic};
+    while (!stack.empty()) {
+        const TopicNode* node = stack.back();
+        stack.pop_back();
+        if (!node || !seen.insert(node).second) continue;
+        if (rotated) {
+            for (const ZObject* o : node->GetVisualObjects()) {
+                if (o) read(o);
+            }
+            const auto& smart = node->GetSmartStructureObject();
+            for (const ZObject* o : node->GetContentObjects()) {
+                if (o && !(smart && *smart == o)) read(o);
+            }
+            for (const TopicNode* sub : node->GetSubtopics()) {
+                if (!sub) continue;
+                stack.push_back(sub);
+                if (sub->GetTag() == kTopicPage && sub->GetOwner()) read(sub->GetOwner());
+            }
+        } else {
+            for (const TopicNode* sub : node->GetSubtopics()) stack.push_back(sub);
+            if (!node->GetOwner()) continue;
+            for (const ZObject* child : node->GetOwner()->GetChildren()) {
+                if (child && child->GetType() != kZTopicContainer) read(child);
+            }
+        }
     }
 }
 
 }  // namespace
 
 ZTopicContainer::ZTopicContainer(Scene* scene, const tl::ZTopicContainer& object, tl::StyleRef style)
-    : ZObject(scene, object, style, Color(), kZTopicContainer), topic_(this, TagOfDocumentTopic(object)) {}
+    : ZObjectWithCachedBounds(scene, object, style, Color(), kZTopicContainer), topic_(this, TagOfDocumentTopic(object)) {}
 
 ZTopicContainer::ZTopicContainer(Scene* scene, std::string id, int32_t tag)
-    : ZObject(scene, std::move(id), kZTopicContainer), topic_(this, tag) {}
+    : ZObjectWithCachedBounds(scene, std::move(id), kZTopicContainer), topic_(this, tag) {}
 
 void ZTopicContainer::SetBoundsMode(const TopicBoundsMode& mode) {
     boundsMode_ = mode;
     OnChildChanged();
 }
 
-Box2f ZTopicContainer::GetLocalBounds() const {
-    if (boundsValid_) return cachedBounds_;
-    // Reached again while computing: the topic lists form a cycle through this container.
-    if (computing_) return Box2f();
-    computing_ = true;
-    const Box2d box = CalculateTopicLocalBounds(topic_, boundsMode_);
-    computing_ = false;
-    cachedBounds_ = Box2f(static_cast<float>(box.minX), static_cast<float>(box.minY), static_cast<float>(box.maxX),
-                          static_cast<float>(box.maxY));
-    boundsValid_ = true;
-    return cachedBounds_;
+void ZTopicContainer::AppendBoundsInputs(std::vector<const ZObject*>& inputs) const {
+    VisitTopicBoundsObjects(topic_, boundsMode_, [&inputs](const ZObject* o) { inputs.push_back(o); });
 }
 
-void ZTopicContainer::OnChildChanged() {
-    Guarded([this] {
-        if (ZObject* parent = GetParent()) parent->OnChildChanged();
-        boundsValid_ = false;
-        if (GetScene()) GetScene()->MarkMoved(this);
-    });
+Box2f ZTopicContainer::ComputeLocalBounds() const {
+    const Box2d box = CalculateTopicLocalBounds(topic_, boundsMode_);
+    return Box2f(static_cast<float>(box.minX), static_cast<float>(box.minY), static_cast<float>(box.maxX),
+                 static_cast<float>(box.maxY));
 }
 
 Box2d CalculateTopicLocalBounds(const TopicNode& topic, const TopicBoundsMode& mode) {
@@ -90,21 +94,16 @@ Box2d CalculateTopicLocalBounds(const TopicNode& topic, const TopicBoundsMode& m
     } else if (const auto* fixed = std::get_if<TopicBoundsFixed>(&mode)) {
         box = fixed->box;
     } else if (const auto* rotated = std::get_if<TopicBoundsRotated>(&mode)) {
-        std::unordered_set<const TopicNode*> seen;
-        AddRotated(topic, std::cos(rotated->rotation), std::sin(rotated->rotation), seen, box);
+        const double cosA = std::cos(rotated->rotation);
+        const double sinA = std::sin(rotated->rotation);
+        VisitTopicBoundsObjects(topic, mode, [&](const ZObject* o) {
+            glm::dvec2 corners[4];
+            o->GetWorldBox().GetCorners(corners);
+            for (const glm::dvec2& p : corners)
+                box.Extend(glm::dvec2(p.x * cosA + p.y * sinA, -p.x * sinA + p.y * cosA));
+        });
     } else if (const auto* all = std::get_if<TopicBoundsUnion>(&mode)) {
-        std::unordered_set<const TopicNode*> seen;
-        std::vector<const TopicNode*> stack{&topic};
-        while (!stack.empty()) {
-            const TopicNode* node = stack.back();
-            stack.pop_back();
-            if (!node || !seen.insert(node).second) continue;
-            for (const TopicNode* sub : node->GetSubtopics()) stack.push_back(sub);
-            if (!node->GetOwner()) continue;
-            for (const ZObject* child : node->GetOwner()->GetChildren()) {
-                if (child && child->GetType() != kZTopicContainer) box.Extend(child->GetWorldBounds());
-            }
-        }
+        VisitTopicBoundsObjects(topic, mode, [&box](const ZObject* o) { box.Extend(o->GetWorldBounds()); });
         if (all->extra) box.Extend(*all->extra);
     }
     return box;

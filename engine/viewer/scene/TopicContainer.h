@@ -74,7 +74,7 @@ private:
     std::vector<TopicNode*> subtopics_;
 };
 
-class ZTopicContainer final : public ZObject {
+class ZTopicContainer final : public ZObjectWithCachedBounds {
 public:
     ZTopicContainer(Scene* scene, const tinyldom2::ZTopicContainer& object, tinyldom2::StyleRef style);
     ZTopicContainer(Scene* scene, std::string id, int32_t tag = kTopicPlain);
@@ -84,15 +84,14 @@ public:
     const TopicBoundsMode& GetBoundsMode() const { return boundsMode_; }
     void SetBoundsMode(const TopicBoundsMode& mode);
 
-    Box2f GetLocalBounds() const override;
-    void OnChildChanged() override;
+protected:
+    // CalculateTopicLocalBounds of the topic in the container's mode.
+    void AppendBoundsInputs(std::vector<const ZObject*>& inputs) const override;
+    Box2f ComputeLocalBounds() const override;
 
 private:
     TopicNode topic_;
     TopicBoundsMode boundsMode_;
-    mutable Box2f cachedBounds_;
-    mutable bool boundsValid_ = false;
-    mutable bool computing_ = false;
 };
 
 Box2d CalculateTopicLocalBounds(const TopicNode& topic, const TopicBoundsMode& mode);

@@ -4,7 +4,9 @@
 #include "engine/storage/files/DocumentFiles.h"
 
 #include <atomic>
+#include <chrono>
 #include <clocale>
+#include <filesystem>
 #include <thread>
 #include <locale>
 
@@ -37,6 +39,8 @@ TEST(DocumentEnvelope, VersionAndStructureDecideTheCode) {
         {"array root", "[1, 2]", 14, "ReadBodyAndAssetsJsons: invalid root object"},
         {"not json", "{\"version\": 2,", 14, "JSON error:\n"},
         {"comment", "// x\n" + EnvelopeText(2, body, EmptySection()), 14, "JSON error:\n"},
+        {"trailing comma", R"({"version":2,"body":{},"assets":{},})", 14, "JSON error:\n"},
+        {"byte-order mark", "\xEF\xBB\xBF" + EnvelopeText(2, body, EmptySection()), 14, "JSON error:\n"},
         {"string version", EnvelopeText("2", body, EmptySection()), 14,
          "ReadBodyAndAssetsJsons: failed to read document version"},
         {"no version", R"({"body": {}, "assets": []})", 14, "failed to read document version"},
@@ -260,18 +264,19 @@ TEST(DocumentEnvelope, ParseDocumentWithoutADocumentReadsOnlyTheAssets) {
 }
 
 TEST(DocumentEnvelope, NumbersReadTheSameUnderACommaDecimalLocale) {
+    // The toolkit sets the user's C locale at start; the C++ streams JsonCpp reads numbers with
+    // ignore it.
     const std::string text = EnvelopeText(2, ParseJson(kFullBodyV9), EmptySection());
-    const std::locale previous = std::locale::global(std::locale("de_DE.UTF-8"));
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    const bool german = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
     DocumentWithAssets read;
     const int32_t code = ReadDocumentFromString(text, read);
     std::string written;
     if (code == 0)
         WriteDocumentToString(read, written);
-    const bool stillGerman = std::locale().name() == std::locale("de_DE.UTF-8").name();
-    std::locale::global(previous);
-    std::setlocale(LC_ALL, "C");
+    std::setlocale(LC_ALL, saved.c_str());
+    ASSERT_TRUE(german) << "de_DE.UTF-8 is not installed";
     ASSERT_EQ(code, 0);
-    EXPECT_TRUE(stillGerman);  // the reader puts the process locale back
     const auto* visual = read.document.GetRoot()->content.slides[4].visual->Get<PPTSlide>();
     ASSERT_TRUE(visual && visual->boundingBoxes);
     EXPECT_EQ(visual->boundingBoxes->withoutBg.x, 10.5f);
@@ -280,24 +285,55 @@ TEST(DocumentEnvelope, NumbersReadTheSameUnderACommaDecimalLocale) {
     EXPECT_EQ(written.find("10,5"), std::string::npos);
 }
 
-TEST(DocumentEnvelope, ConcurrentReadsUnderACommaDecimalLocaleAllSucceed) {
+// A global C++ locale that reads numbers as the classic one does, but is not the classic locale.
+struct ApostropheTrue : std::numpunct<char> {
+    std::string do_truename() const override { return "'true'"; }
+};
+
+TEST(DocumentEnvelope, ParsingNeverSwitchesTheProcessLocale) {
+    // Another thread watches the process-wide C++ locale while documents are read: a reader that
+    // put the classic locale in place for its parse would change what that thread formats.
     const std::string text = EnvelopeText(2, ParseJson(kFullBodyV9), EmptySection());
-    const std::locale previous = std::locale::global(std::locale("de_DE.UTF-8"));
-    std::atomic<int> failures{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t)
-        threads.emplace_back([&] {
-            for (int i = 0; i < 10; ++i) {
-                DocumentWithAssets read;
-                if (ReadDocumentFromString(text, read) != 0)
-                    ++failures;
-            }
-        });
-    for (std::thread& thread : threads)
-        thread.join();
+    const std::locale custom(std::locale::classic(), new ApostropheTrue);
+    const std::locale previous = std::locale::global(custom);
+    std::atomic<bool> done{false};
+    std::atomic<int> switches{0};
+    std::thread watcher([&] {
+        while (!done.load())
+            if (std::locale() != custom)
+                ++switches;
+    });
+    int failures = 0;
+    for (int i = 0; i < 200; ++i) {
+        Json::Value out;
+        if (internal::ParseJson(text.data(), text.size(), out) != 0)
+            ++failures;
+    }
+    done = true;
+    watcher.join();
     std::locale::global(previous);
-    std::setlocale(LC_ALL, "C");
-    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(switches.load(), 0);
+}
+
+TEST(DocumentEnvelope, AGlobalCommaDecimalLocaleIsRefusedNotMisread) {
+    // Under such a locale JsonCpp would read 10.5 wrongly; the text is refused with a clear cause.
+    const std::string text = EnvelopeText(2, ParseJson(kFullBodyV9), EmptySection());
+    std::locale german;
+    try {
+        german = std::locale("de_DE.UTF-8");
+    } catch (const std::runtime_error&) {
+        GTEST_FAIL() << "de_DE.UTF-8 is not installed";
+    }
+    const std::locale previous = std::locale::global(german);
+    LogCapture log;
+    DocumentWithAssets read;
+    const int32_t code = ReadDocumentFromString(text, read);
+    const bool unchanged = std::locale() == german;
+    std::locale::global(previous);
+    EXPECT_EQ(code, 14);
+    EXPECT_TRUE(unchanged);
+    EXPECT_TRUE(log.Contains("JSON error:\nParseJson: the process's C++ locale does not read JSON numbers"));
 }
 
 // ---- Files ----
@@ -334,6 +370,59 @@ TEST_F(DocumentFiles, WriteReadAndMissingFiles) {
     Json::Value json;
     EXPECT_EQ(ReadJsonDocFromFile(At("missing.json"), json), 23);
     EXPECT_TRUE(log.Contains("ReadJsonDocFromFile: failed to open file: "));
+}
+
+// What killed saves leave beside a document is removed when it is opened or saved; what may belong
+// to a save under way, to another file or to someone else stays.
+TEST_F(DocumentFiles, OpeningAndSavingRemoveStaleTemporariesOfTheirFile) {
+    namespace fs = std::filesystem;
+    const std::string document = EnvelopeText(2, MinimalBody(), EmptySection());
+    const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    struct Entry {
+        std::string name;
+        bool old;
+        bool removed;
+    };
+    const Entry entries[] = {
+        {"document.json.tmp-0123456789abcdef", true, true},
+        {"document.json.tmp-fedcba9876543210", false, false},  // written just now: a save may be under way
+        {"other.json.tmp-0123456789abcdef", true, false},      // another file's
+        {"document.json.tmp-0123456789ABCDEF", true, false},   // not our naming
+        {"document.json.tmp-0123456789abcde", true, false},
+        {"document.json.tmp-0123456789abcdef0", true, false},
+        {"document.json.bak", true, false},
+    };
+    for (const char* operation : {"open", "save"}) {
+        SCOPED_TRACE(operation);
+        Write("document.json", document);
+        for (const Entry& entry : entries) {
+            Write(entry.name, "partial");
+            if (entry.old)
+                fs::last_write_time(dir_ / entry.name, hourAgo);
+        }
+        // A directory and a link of our naming are never followed or emptied.
+        fs::create_directories(dir_ / "document.json.tmp-aaaaaaaaaaaaaaaa/keep");
+        fs::last_write_time(dir_ / "document.json.tmp-aaaaaaaaaaaaaaaa", hourAgo);
+        Write("target.txt", "target");
+        fs::last_write_time(dir_ / "target.txt", hourAgo);
+        fs::create_symlink(dir_ / "target.txt", dir_ / "document.json.tmp-bbbbbbbbbbbbbbbb");
+
+        DocumentWithAssets read;
+        if (std::string(operation) == "open") {
+            ASSERT_EQ(ReadDocumentFromFile(At("document.json"), read), 0);
+        } else {
+            ASSERT_EQ(ReadDocumentFromString(document, read), 0);
+            ASSERT_EQ(WriteDocumentToFile(read, At("document.json")), 0);
+        }
+        for (const Entry& entry : entries)
+            EXPECT_EQ(test::TempDir::Exists(dir_ / entry.name), !entry.removed) << entry.name;
+        EXPECT_TRUE(test::TempDir::Exists(dir_ / "document.json.tmp-aaaaaaaaaaaaaaaa/keep"));
+        EXPECT_FALSE(fs::is_symlink(dir_ / "document.json.tmp-bbbbbbbbbbbbbbbb"));  // the stale link itself goes
+        EXPECT_EQ(test::TempDir::Read(dir_ / "target.txt"), "target");
+        EXPECT_TRUE(test::TempDir::Exists(dir_ / "document.json"));
+        fs::remove_all(dir_ / "document.json.tmp-aaaaaaaaaaaaaaaa");
+        fs::remove(dir_ / "target.txt");
+    }
 }
 
 TEST_F(DocumentFiles, UpdateAssetURLsRewritesOnlyAfterEveryUpdateApplied) {

@@ -157,7 +157,8 @@ TEST(TemplateDocuments, ParseJsonIsStrict) {
         const char* text;
         int32_t code;
     } cases[] = {{"{}", 0}, {"[]", 0}, {"42", 14}, {"\"text\"", 14}, {"/* c */ {}", 14},
-                 {"{\"a\": }", 14}, {"{\"a\": 1} trailing", 0}};
+                 {"{\"a\": }", 14}, {"{\"a\": 1} trailing", 0}, {"{\"a\": 1,}", 14}, {"[1, 2,]", 14},
+                 {"\xEF\xBB\xBF{}", 14}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         LogCapture log;

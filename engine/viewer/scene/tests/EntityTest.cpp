@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <sstream>
 
 #include "engine/viewer/scene/Scene.h"
+#include "engine/viewer/scene/ShapeEntities.h"
+#include "engine/viewer/scene/TopicContainer.h"
 #include "engine/viewer/scene/tests/EntityTestSupport.h"
 
 namespace lorimo::viewer {
@@ -200,6 +205,115 @@ TEST(SceneEntityTest, GroupBoundsAreCachedAndInvalidatedUpTheChain) {
     EXPECT_EQ(moved, (std::vector<ZObject*>{&leaf, outer, inner})) << "the outermost group is reported first";
     EXPECT_EQ(inner->GetLocalBounds(), Box2f(30, 10, 50, 30));
     EXPECT_EQ(outer->GetLocalBounds(), Box2f(35, 15, 45, 25));
+}
+
+// A change report walks up only to the first parent that took one in the same round: building a
+// chain of groups reports each group once, not once per group below it. Filling a bound or taking
+// the moved list starts a new round, after which a change reaches the top again.
+TEST(SceneEntityTest, ChangeReportsStopAtAParentThatTookOneInTheSameRound) {
+    constexpr size_t kDepth = 2000;
+    Scene scene;
+    tl::ZGroup documentGroup;
+    tl::StyleIndex styles;
+    std::vector<std::unique_ptr<ZGroup>> groups;
+    for (size_t i = 0; i < kDepth; ++i)
+        groups.push_back(std::make_unique<ZGroup>(&scene, documentGroup, documentGroup.style(styles)));
+    Plain leaf(&scene, "leaf", SimilarityTransform({20, 20}, 1, 0), Color(), kZLine, 0);
+    struct Square final : View {
+        Box2f GetBounds() const override { return Box2f(-1, -1, 1, 1); }
+    } view;
+    leaf.SetView(&view);
+    // Outermost first, as a document lists them.
+    for (size_t i = 0; i < kDepth; ++i) {
+        ZObject* child = i + 1 < kDepth ? static_cast<ZObject*>(groups[i + 1].get()) : &leaf;
+        child->SetParent(groups[i].get());
+        groups[i]->SetChildren({child});
+    }
+    EXPECT_EQ(scene.GetMovedObjects().size(), kDepth);
+    EXPECT_EQ(groups[0]->GetLocalBounds(), Box2f(19, 19, 21, 21));
+
+    const auto reportedAfter = [&](size_t before) { return scene.GetMovedObjects().size() - before; };
+    size_t before = scene.GetMovedObjects().size();
+    leaf.SetTransform(SimilarityTransform({40, 20}, 1, 0));
+    leaf.MarkChanged();
+    EXPECT_EQ(reportedAfter(before), kDepth + 1) << "a bound was filled since: every group again";
+    before = scene.GetMovedObjects().size();
+    leaf.SetTransform(SimilarityTransform({60, 20}, 1, 0));
+    leaf.MarkChanged();
+    EXPECT_EQ(reportedAfter(before), 1u) << "nothing filled since: the groups still know";
+    EXPECT_EQ(groups[0]->GetLocalBounds(), Box2f(59, 19, 61, 21));
+
+    scene.ProcessMovedObjects();
+    leaf.SetTransform(SimilarityTransform({80, 20}, 1, 0));
+    leaf.MarkChanged();
+    EXPECT_EQ(scene.GetMovedObjects().size(), kDepth + 1);
+    scene.ProcessMovedObjects();
+    leaf.MarkChanged();
+    EXPECT_EQ(scene.GetMovedObjects().size(), kDepth + 1) << "a new round after the list was taken";
+    EXPECT_EQ(groups[kDepth / 2]->GetLocalBounds(), Box2f(79, 19, 81, 21));
+}
+
+// Runs `work` on a thread with a small stack, so that anything that recurses once per level of a
+// chain fails at a depth a test can build quickly.
+void RunOnSmallStack(const std::function<void()>& work) {
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 128 * 1024), 0);
+    pthread_t thread;
+    auto run = [](void* argument) -> void* {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+// Groups and topics nest through their lists, not through the call stack: the bounds of chains
+// far deeper than the stack allows recursion for are computed.
+TEST(SceneEntityTest, DeepGroupChainsComputeTheirBoundsWithoutRecursion) {
+    constexpr size_t kDepth = 50000;
+    Scene scene;
+    tl::ZGroup documentGroup;
+    tl::StyleIndex styles;
+    std::vector<std::unique_ptr<ZGroup>> groups;
+    for (size_t i = 0; i < kDepth; ++i)
+        groups.push_back(std::make_unique<ZGroup>(&scene, documentGroup, documentGroup.style(styles)));
+    Plain leaf(&scene, "leaf", SimilarityTransform({3, 4}, 1, 0), Color(), kZLine, 0);
+    for (size_t i = kDepth; i-- > 0;) {
+        ZObject* child = i + 1 < kDepth ? static_cast<ZObject*>(groups[i + 1].get()) : &leaf;
+        child->SetParent(groups[i].get());
+        groups[i]->AddChild(child);
+    }
+    RunOnSmallStack([&] {
+        EXPECT_EQ(groups[0]->GetWorldBounds(), Box2d(3, 4, 3, 4));
+        // A cycle through the whole chain: the innermost group also lists the outermost.
+        groups[kDepth - 1]->AddChild(groups[0].get());
+        (void)groups[kDepth / 2]->GetWorldBounds();
+        (void)groups[0]->GetWorldBounds();
+    });
+}
+
+// Pages nested in pages, each bounded by its topic seen turned: every page reads all below it, so a
+// shorter chain.
+TEST(SceneEntityTest, DeepTopicChainsComputeTheirBoundsWithoutRecursion) {
+    constexpr size_t kPages = 1000;
+    Scene scene;
+    std::vector<std::unique_ptr<ZTopicContainer>> pages;
+    for (size_t i = 0; i < kPages; ++i) {
+        pages.push_back(std::make_unique<ZTopicContainer>(&scene, "p" + std::to_string(i), kTopicPage));
+        pages.back()->SetBoundsMode(TopicBoundsRotated{0.0});
+    }
+    Plain content(&scene, "content", SimilarityTransform({5, 6}, 1, 0), Color(), kZLine, 0);
+    pages.back()->GetTopic().AddContentObject(&content);
+    for (size_t i = 0; i + 1 < kPages; ++i) {
+        pages[i]->GetTopic().AddSubtopic(&pages[i + 1]->GetTopic());
+        pages[i + 1]->GetTopic().SetParentTopic(&pages[i]->GetTopic());
+    }
+    RunOnSmallStack([&] {
+        EXPECT_EQ(CalculateTopicLocalBounds(pages[1]->GetTopic(), TopicBoundsRotated{0.0}), Box2d(5, 6, 5, 6));
+        EXPECT_EQ(pages[0]->GetLocalBounds(), Box2f(5, 6, 5, 6));
+    });
 }
 
 TEST(SceneEntityTest, CyclesNeverLoop) {

@@ -376,6 +376,41 @@ TEST(ViewModelTest, VideoFlagsFollowTheConfiguration) {
     EXPECT_FALSE(embedded->IsDownloadAllowed());
 }
 
+// Groups nest through their child lists, not through the XML: a presentation of 50,000 groups
+// each holding the next is no deeper for the reader than a flat one. The scene builds, answers
+// queries and follows a move of the innermost object.
+TEST(ViewModelTest, FiftyThousandNestedGroupsBuildAndAnswer) {
+    constexpr int kDepth = 50000;
+    std::string objects;
+    objects.reserve(static_cast<size_t>(kDepth) * 160);
+    for (int i = 0; i < kDepth; ++i) {
+        const std::string child = i + 1 < kDepth ? "g" + std::to_string(i + 1) : "leaf";
+        objects += "<zGroup>" + Id("g" + std::to_string(i)) + "<children>" + Refs({child}) + "</children></zGroup>";
+    }
+    objects += Square("leaf", 3, 4, 2);
+    auto document = ReadDocument(Document(
+        objects, Ext("<xField name=\"lorimoType\"><xEnum type=\"LorimoType\" value=\"converted-from-core\"/></xField>")));
+    Scene scene;
+    scene.SetDocument(document.get(), ViewerConfig());
+    ASSERT_EQ(scene.GetObjects().size(), static_cast<size_t>(kDepth) + 1);
+    ZObject* top = scene.GetEntityStore().Find("g0");
+    ZObject* leaf = scene.GetEntityStore().Find("leaf");
+    ASSERT_TRUE(top && leaf);
+    EXPECT_EQ(leaf->GetParent(), scene.GetEntityStore().Find("g" + std::to_string(kDepth - 1)));
+    EXPECT_EQ(top->GetWorldBounds(), Box2d(2, 3, 4, 5));
+    EXPECT_EQ(scene.GetContentBounds(), Box2d(2, 3, 4, 5));
+    std::vector<ZObject*> hit = scene.QueryObjectsAt({3, 4});
+    ASSERT_EQ(hit.size(), static_cast<size_t>(kDepth) + 1);
+    EXPECT_EQ(hit.front(), leaf);
+
+    leaf->SetTransform(SimilarityTransform({13, 4}, 1, 0));
+    leaf->MarkChanged();
+    scene.ProcessMovedObjects();
+    EXPECT_EQ(top->GetWorldBounds(), Box2d(12, 3, 14, 5));
+    EXPECT_EQ(scene.QueryObjectsAt({13, 4}).size(), static_cast<size_t>(kDepth) + 1);
+    EXPECT_TRUE(scene.QueryObjectsAt({3, 4}).empty());
+}
+
 // Cycles a hostile document can hold: a group listing itself, groups and frames listing each
 // other, chapters listing each other, a page listing itself. Loading ends quickly and the
 // scene's bounds and queries still answer.
