@@ -18,10 +18,53 @@ struct Scratch {
     std::unordered_map<uint64_t, int32_t> vertexIds;
     std::vector<int32_t> vertexX, vertexY;
     std::vector<int32_t> listStart, listCursor, incident;
+    // The entries of each vertex's list grouped by the vertex at their far end, each group in list
+    // order, and per vertex the groups that may still hold a free entry.
+    std::vector<int32_t> grouped, groupFar, groupCursor, groupEnd;
+    std::vector<int32_t> activeStart, activeCount, active;
+    std::vector<std::pair<int32_t, int32_t>> slice;  // (far vertex, list position) of one vertex
     std::vector<uint8_t> taken;
     std::vector<ShapeEdge> edges, contours;
     std::vector<size_t> contourStarts;
 };
+
+// The free edges at a vertex that lead to the same far vertex score the same turn, and among
+// equal turns the one earliest in the vertex's list wins: so only the first free entry of each
+// far vertex is a candidate. Grouping the list by far vertex makes a step cost the number of
+// distinct neighbours with free edges, not the number of free edges, at busy vertices.
+void GroupByFarVertex(Scratch& s) {
+    const size_t vertices = s.vertexX.size();
+    const size_t entries = s.incident.size();
+    s.grouped.resize(entries);
+    s.groupFar.clear();
+    s.groupCursor.clear();
+    s.groupEnd.clear();
+    s.activeStart.assign(vertices, 0);
+    s.activeCount.assign(vertices, 0);
+    s.active.clear();
+    std::vector<std::pair<int32_t, int32_t>>& slice = s.slice;
+    for (size_t v = 0; v < vertices; ++v) {
+        const int32_t begin = s.listStart[v], end = s.listStart[v + 1];
+        slice.clear();
+        for (int32_t k = begin; k < end; ++k) {
+            const ShapeEdge& e = s.edges[static_cast<size_t>(s.incident[static_cast<size_t>(k)])];
+            slice.emplace_back(static_cast<size_t>(e.fromVertex) == v ? e.toVertex : e.fromVertex, k);
+        }
+        std::sort(slice.begin(), slice.end());
+        s.activeStart[v] = static_cast<int32_t>(s.active.size());
+        for (size_t i = 0; i < slice.size(); ++i) {
+            s.grouped[static_cast<size_t>(begin) + i] = slice[i].second;
+            if (i == 0 || slice[i].first != slice[i - 1].first) {
+                s.active.push_back(static_cast<int32_t>(s.groupFar.size()));
+                s.groupFar.push_back(slice[i].first);
+                s.groupCursor.push_back(begin + static_cast<int32_t>(i));
+                s.groupEnd.push_back(begin + static_cast<int32_t>(i));
+            }
+            ++s.groupEnd.back();
+        }
+        s.activeCount[v] = static_cast<int32_t>(s.active.size()) - s.activeStart[v];
+    }
+}
 
 void BuildEntry(std::vector<ShapeEdge>& entry, bool closedOnly, Scratch& s) {
     s.edges.clear();
@@ -60,8 +103,7 @@ void BuildEntry(std::vector<ShapeEdge>& entry, bool closedOnly, Scratch& s) {
         s.incident[static_cast<size_t>(s.listCursor[static_cast<size_t>(s.edges[i].fromVertex)]++)] = static_cast<int32_t>(i);
         s.incident[static_cast<size_t>(s.listCursor[static_cast<size_t>(s.edges[i].toVertex)]++)] = static_cast<int32_t>(i);
     }
-    // The cursor now marks where each vertex's untaken entries begin.
-    s.listCursor.assign(s.listStart.begin(), s.listStart.end() - 1);
+    GroupByFarVertex(s);
     s.taken.assign(n, 0);
 
     s.contours.clear();
@@ -83,35 +125,44 @@ void BuildEntry(std::vector<ShapeEdge>& entry, bool closedOnly, Scratch& s) {
             const auto c = static_cast<size_t>(traversed.toVertex);
             const auto p = static_cast<size_t>(traversed.fromVertex);
 
-            // Skip the taken entries at the front of C's list once, so busy vertices stay cheap.
-            int32_t& cursor = s.listCursor[c];
-            const int32_t end = s.listStart[c + 1];
-            while (cursor < end && s.taken[static_cast<size_t>(s.incident[static_cast<size_t>(cursor)])]) ++cursor;
-
             float best = FLT_MAX;
+            int32_t winnerPosition = INT32_MAX;
             int64_t winner = -1;
-            bool winnerReversed = false;
-            for (int32_t k = cursor; k < end; ++k) {
-                const auto candidate = static_cast<size_t>(s.incident[static_cast<size_t>(k)]);
-                if (s.taken[candidate]) continue;
-                const ShapeEdge& e = s.edges[candidate];
-                const bool backwards = static_cast<size_t>(e.toVertex) == c;
-                const auto q = static_cast<size_t>(backwards ? e.fromVertex : e.toVertex);
-                // The cross product in wrapping 64-bit arithmetic, compared as a float.
+            const auto groupsAt = static_cast<size_t>(s.activeStart[c]);
+            int32_t& activeCount = s.activeCount[c];
+            for (int32_t i = 0; i < activeCount;) {
+                const auto g = static_cast<size_t>(s.active[groupsAt + static_cast<size_t>(i)]);
+                // Entries taken from the other end (or as a contour's first edge) are skipped
+                // once, when they reach the front of their group.
+                int32_t& cursor = s.groupCursor[g];
+                while (cursor < s.groupEnd[g] &&
+                       s.taken[static_cast<size_t>(s.incident[static_cast<size_t>(s.grouped[static_cast<size_t>(cursor)])])]) {
+                    ++cursor;
+                }
+                if (cursor == s.groupEnd[g]) {
+                    s.active[groupsAt + static_cast<size_t>(i)] = s.active[groupsAt + static_cast<size_t>(activeCount - 1)];
+                    --activeCount;
+                    continue;
+                }
+                ++i;
+                const int32_t position = s.grouped[static_cast<size_t>(cursor)];
+                const auto q = static_cast<size_t>(s.groupFar[g]);
+                // The cross product in wrapping 64-bit arithmetic, compared as a float; among
+                // equal values the entry earliest in C's list wins.
                 const uint64_t px = static_cast<uint64_t>(int64_t{s.vertexX[p]} - s.vertexX[c]);
                 const uint64_t py = static_cast<uint64_t>(int64_t{s.vertexY[p]} - s.vertexY[c]);
                 const uint64_t qx = static_cast<uint64_t>(int64_t{s.vertexX[q]} - s.vertexX[c]);
                 const uint64_t qy = static_cast<uint64_t>(int64_t{s.vertexY[q]} - s.vertexY[c]);
                 const auto turn = static_cast<float>(static_cast<int64_t>(px * qy - py * qx));
-                if (turn < best) {
+                if (turn < best || (turn == best && position < winnerPosition)) {
                     best = turn;
-                    winner = static_cast<int64_t>(candidate);
-                    winnerReversed = backwards;
+                    winnerPosition = position;
+                    winner = s.incident[static_cast<size_t>(position)];
                 }
             }
             if (winner < 0) break;
             current = static_cast<size_t>(winner);
-            reversed = winnerReversed;
+            reversed = static_cast<size_t>(s.edges[current].toVertex) == c;
         }
     }
 
@@ -326,9 +377,10 @@ void ExportShape(IShape& receiver, swf::SHAPEWITHSTYLE& shape, swf::SWFStream& s
     converter.Run(shape, stream);
 }
 
-void ExportGlyphShape(IShape& receiver, const std::vector<uint8_t>& glyphBytes) {
+void ExportGlyphShape(IShape& receiver, const std::vector<uint8_t>& glyphBytes, swf::SWFBudget* budget) {
     InputMemoryStream memory(glyphBytes.data(), glyphBytes.size());
     swf::SWFStream stream(&memory, static_cast<int64_t>(glyphBytes.size()));
+    stream.SetBudget(budget);
     swf::SHAPE shape(stream, 3, static_cast<int>(glyphBytes.size()));
     Converter converter(receiver, {FILLSTYLE()}, {}, nullptr);
     converter.Run(shape, stream);
