@@ -24,7 +24,7 @@ SWFLimits SWFLimits::FromConfig() {
     ReadLimit("core.vector.swf.max_body_bytes", limits.maxBodyBytes);
     ReadLimit("core.vector.swf.max_tags", limits.maxTags);
     ReadLimit("core.vector.swf.max_styles", limits.maxStyles);
-    ReadLimit("core.vector.swf.max_shape_records", limits.maxShapeRecords);
+    ReadLimit("core.vector.swf.max_records", limits.maxRecords);
     ReadLimit("core.vector.swf.max_points", limits.maxPoints);
     return limits;
 }
@@ -53,11 +53,16 @@ uint64_t SWFBudget::TakeStyles(uint64_t wanted, int64_t position) {
     return left;
 }
 
-bool SWFBudget::TakeShapeRecord(int64_t position) {
-    if (IsStopped()) return false;
-    if (++shapeRecords_ <= limits_.maxShapeRecords) return true;
-    Fail("shape records", limits_.maxShapeRecords, "core.vector.swf.max_shape_records", "shape record " + At(position));
-    return false;
+uint64_t SWFBudget::TakeRecords(uint64_t wanted, int64_t position, const char* what) {
+    if (IsStopped()) return 0;
+    const auto left = static_cast<uint64_t>(std::max<int64_t>(limits_.maxRecords - records_, 0));
+    if (wanted <= left) {
+        records_ += static_cast<int64_t>(wanted);
+        return wanted;
+    }
+    records_ = limits_.maxRecords;
+    Fail("records", limits_.maxRecords, "core.vector.swf.max_records", std::string(what) + " " + At(position));
+    return left;
 }
 
 bool SWFBudget::TakePoints(int64_t count, const std::string& what) {

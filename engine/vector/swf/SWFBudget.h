@@ -1,7 +1,7 @@
 #pragma once
 // What one SWF load may cost. SWF files come from outside (users import them, presentations
 // bring them along), and a few kilobytes can declare gigabytes: the inflated body, the number of
-// tags, styles and shape records, and the geometry a load produces are each capped by a setting,
+// tags, styles and records, and the geometry a load produces are each capped by a setting,
 // never by what the file declares. The first cap a load reaches ends it; the budget keeps the
 // message that says which cap and where in the file.
 //
@@ -10,7 +10,8 @@
 //   "core.vector.swf.max_body_bytes"     inflated body, bytes          (default 64 MiB)
 //   "core.vector.swf.max_tags"           tags, sprites' inner tags too (default 100,000)
 //   "core.vector.swf.max_styles"         fill and line styles          (default 100,000)
-//   "core.vector.swf.max_shape_records"  shape and glyph records       (default 500,000)
+//   "core.vector.swf.max_records"        shape records, glyph entries of texts and glyphs of fonts
+//                                        (a glyph entry may take one bit)  (default 500,000)
 //   "core.vector.swf.max_points"         path points built, merged and baked (default 4,000,000)
 
 #include <atomic>
@@ -23,7 +24,7 @@ struct SWFLimits {
     int64_t maxBodyBytes = int64_t{64} << 20;
     int64_t maxTags = 100000;
     int64_t maxStyles = 100000;
-    int64_t maxShapeRecords = 500000;
+    int64_t maxRecords = 500000;
     int64_t maxPoints = 4000000;
 
     // The defaults above with every key the engine configuration sets.
@@ -48,8 +49,9 @@ public:
     // Up to wanted styles of an array at byte position: all of them while the cap allows, else
     // what is left (the budget then fails).
     uint64_t TakeStyles(uint64_t wanted, int64_t position);
-    // One shape record at byte position; false once the cap is passed.
-    bool TakeShapeRecord(int64_t position);
+    // Up to wanted records (what: "shape record", "glyph entry", "font glyph") at byte position:
+    // all of them while the cap allows, else what is left (the budget then fails).
+    uint64_t TakeRecords(uint64_t wanted, int64_t position, const char* what);
     // count points of geometry made by what (a short description such as "shape 12"); false once
     // the cap is passed.
     bool TakePoints(int64_t count, const std::string& what);
@@ -69,7 +71,7 @@ private:
     const std::atomic<bool>* cancel_ = nullptr;
     int64_t tags_ = 0;
     int64_t styles_ = 0;
-    int64_t shapeRecords_ = 0;
+    int64_t records_ = 0;
     int64_t points_ = 0;
     std::string failure_;
 };

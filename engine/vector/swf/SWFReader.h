@@ -37,7 +37,7 @@ class SWFReader {
 public:
     // Reads the header from source (which stays the caller's and is read only here). With a
     // budget, the body is held only up to its cap (a larger one is refused and the budget says
-    // so), and the tags, styles and shape records read count against it; it stays the caller's.
+    // so), and the tags, styles and records read count against it; it stays the caller's.
     explicit SWFReader(IStreamReader* source, ISWFTraceSink* sink = nullptr, SWFBudget* budget = nullptr);
     SWFReader(const SWFReader&) = delete;
     SWFReader& operator=(const SWFReader&) = delete;

@@ -192,7 +192,7 @@ SHAPE::SHAPE(SWFStream& stream, int version_, int endPosition_) : version(versio
 
 std::unique_ptr<SHAPE::RECORD> SHAPE::ReadRecord(SWFStream& stream) {
     if (ended || stream.GetPosition() >= endPosition) return nullptr;
-    if (SWFBudget* budget = stream.GetBudget(); budget && !budget->TakeShapeRecord(stream.GetPosition())) {
+    if (SWFBudget* budget = stream.GetBudget(); budget && budget->TakeRecords(1, stream.GetPosition(), "shape record") == 0) {
         ended = true;
         return nullptr;
     }

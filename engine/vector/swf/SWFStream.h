@@ -45,7 +45,7 @@ public:
 
     void SetTraceSink(ISWFTraceSink* sink) { sink_ = sink; }
     ISWFTraceSink* GetTraceSink() const { return sink_; }
-    // The budget that tags, style arrays and shape records of this stream count against; none
+    // The budget that tags, style arrays and records of this stream count against; none
     // by default. It stays the caller's.
     void SetBudget(SWFBudget* budget) { budget_ = budget; }
     SWFBudget* GetBudget() const { return budget_; }

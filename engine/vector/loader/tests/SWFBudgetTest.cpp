@@ -40,20 +40,20 @@ TEST(SWFBudget, LimitsComeFromTheEngineConfiguration) {
     EXPECT_EQ(defaults.maxBodyBytes, 64 << 20);
     EXPECT_EQ(defaults.maxTags, 100000);
     EXPECT_EQ(defaults.maxStyles, 100000);
-    EXPECT_EQ(defaults.maxShapeRecords, 500000);
+    EXPECT_EQ(defaults.maxRecords, 500000);
     EXPECT_EQ(defaults.maxPoints, 4000000);
 
     Json::Value& config = GetEngineConfig();
     config["core.vector.swf.max_body_bytes"] = 1000;
     config["core.vector.swf.max_tags"] = 20;
     config["core.vector.swf.max_styles"] = 30;
-    config["core.vector.swf.max_shape_records"] = 40;
+    config["core.vector.swf.max_records"] = 40;
     config["core.vector.swf.max_points"] = 50;
     const SWFLimits set = SWFLimits::FromConfig();
     EXPECT_EQ(set.maxBodyBytes, 1000);
     EXPECT_EQ(set.maxTags, 20);
     EXPECT_EQ(set.maxStyles, 30);
-    EXPECT_EQ(set.maxShapeRecords, 40);
+    EXPECT_EQ(set.maxRecords, 40);
     EXPECT_EQ(set.maxPoints, 50);
 
     // Negative, fractional or textual values keep the default.
@@ -85,9 +85,12 @@ TEST(SWFBudget, HostileFilesAreRefusedWhereTheyPassACap) {
          "SWFLoader::Load: refused: more than 1000 tags (core.vector.swf.max_tags), tag at byte 5018"},
         {"style arrays", swf::testing::StyleArraysFile(30, 100), [](SWFLimits& l) { l.maxStyles = 1000; },
          "SWFLoader::Load: refused: more than 1000 styles (core.vector.swf.max_styles), style array at byte "},
-        {"shape records", swf::testing::SpokesFile(3000), [](SWFLimits& l) { l.maxShapeRecords = 1000; },
-         "SWFLoader::Load: refused: more than 1000 shape records (core.vector.swf.max_shape_records), shape record "
-         "at byte "},
+        {"shape records", swf::testing::SpokesFile(3000), [](SWFLimits& l) { l.maxRecords = 1000; },
+         "SWFLoader::Load: refused: more than 1000 records (core.vector.swf.max_records), shape record at byte "},
+        {"glyph entries of no bits", swf::testing::EmptyGlyphEntriesFile(20), [](SWFLimits& l) { l.maxRecords = 1000; },
+         "SWFLoader::Load: refused: more than 1000 records (core.vector.swf.max_records), glyph entry at byte "},
+        {"empty font glyphs", swf::testing::EmptyFontGlyphsFile(3000), [](SWFLimits& l) { l.maxRecords = 1000; },
+         "SWFLoader::Load: refused: more than 1000 records (core.vector.swf.max_records), font glyph at byte "},
         {"converted shape", swf::testing::SpokesFile(3000), [](SWFLimits& l) { l.maxPoints = 1000; },
          "SWFLoader::Load: refused: more than 1000 path points (core.vector.swf.max_points), reached by shape 1"},
         {"one shape placed many times", swf::testing::RepeatedPlacementsFile(100, 50),
@@ -147,7 +150,7 @@ TEST(SWFBudget, ACancelledLoadStopsAtItsNextStep) {
     EXPECT_TRUE(budget.IsStopped());
     EXPECT_FALSE(budget.TakeTag(10));
     EXPECT_EQ(budget.TakeStyles(5, 10), 0u);
-    EXPECT_FALSE(budget.TakeShapeRecord(10));
+    EXPECT_EQ(budget.TakeRecords(1, 10, "shape record"), 0u);
     EXPECT_FALSE(budget.TakePoints(1, "shape 1"));
     // A cancel is not a refusal: nothing is reported.
     EXPECT_FALSE(budget.IsExceeded());

@@ -107,6 +107,23 @@ Bytes RepeatedPlacementsFile(int edges, int count) {
     return Compressed(Concat({tags, ShowFrameTag(), EndTag()}));
 }
 
+Bytes EmptyGlyphEntriesFile(int count) {
+    TextRecordSpec record;
+    record.glyphs.assign(255, {0, 0});
+    const std::vector<TextRecordSpec> records(static_cast<size_t>(count), record);
+    return Compressed(Concat({TagBytes(11, DefineTextBody(1, 1, Bounds(100), MATRIX(), 0, 0, records)), PlaceTag(1, 1),
+                              ShowFrameTag(), EndTag()}));
+}
+
+Bytes EmptyFontGlyphsFile(int count) {
+    FontSpec font;
+    font.glyphs.assign(static_cast<size_t>(count), Bytes{});
+    font.codes.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) font.codes[static_cast<size_t>(i)] = static_cast<uint16_t>(i);
+    font.wideOffsets = true;
+    return Compressed(Concat({TagBytes(75, DefineFontBody(font)), ShowFrameTag(), EndTag()}));
+}
+
 Bytes NestedSpritesFile(int levels) {
     BitWriter w;
     const auto [fb, lb] = WriteShapeWithStyle(w, {SolidFill(255, 0, 0)}, {SolidLine(40, 0, 0, 255)}, 3);

@@ -30,6 +30,12 @@ Bytes StyleArraysFile(int count, int stylesEach);
 // Shape 1, a filled zigzag of edges straight edges, placed count times at consecutive depths.
 Bytes RepeatedPlacementsFile(int edges, int count);
 
+// Text 1 of count records, each of 255 glyph entries that take no bits at all.
+Bytes EmptyGlyphEntriesFile(int count);
+
+// Font 1 (DEFINEFONT3) of count empty glyphs.
+Bytes EmptyFontGlyphsFile(int count);
+
 // A stroked square; sprite 2 places it twice, and each sprite up to levels + 1 places the one
 // below it twice, every placement scaled by 2 across and 1 down: 2^levels stroked copies under a
 // non-uniform scale once the top sprite is placed.
