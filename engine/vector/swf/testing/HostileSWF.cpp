@@ -124,7 +124,7 @@ Bytes EmptyFontGlyphsFile(int count) {
     return Compressed(Concat({TagBytes(75, DefineFontBody(font)), ShowFrameTag(), EndTag()}));
 }
 
-Bytes NestedSpritesFile(int levels) {
+Bytes NestedSpritesFile(int levels, int edges) {
     BitWriter w;
     const auto [fb, lb] = WriteShapeWithStyle(w, {SolidFill(255, 0, 0)}, {SolidLine(40, 0, 0, 255)}, 3);
     ShapeWriter s(w, 3, fb, lb);
@@ -133,12 +133,16 @@ Bytes NestedSpritesFile(int levels) {
     start.fill1 = 1;
     start.line = 1;
     s.Style(start);
-    s.Straight(100, 0);
-    s.Straight(0, 100);
-    s.Straight(-100, 0);
-    s.Straight(0, -100);
+    if (edges > 4) {
+        for (int i = 0; i < edges; ++i) s.Straight(10, i % 2 == 0 ? 10 : -10);
+    } else {
+        s.Straight(100, 0);
+        s.Straight(0, 100);
+        s.Straight(-100, 0);
+        s.Straight(0, -100);
+    }
     s.End();
-    Bytes tags = TagBytes(32, DefineShapeBody(3, 1, Bounds(100), w.Take()));
+    Bytes tags = TagBytes(32, DefineShapeBody(3, 1, Bounds(edges > 4 ? 10 * edges : 100), w.Take()));
     for (int level = 0; level < levels; ++level) {
         const auto id = static_cast<uint16_t>(level + 2);
         const auto below = static_cast<uint16_t>(level + 1);

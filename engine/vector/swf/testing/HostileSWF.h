@@ -36,9 +36,10 @@ Bytes EmptyGlyphEntriesFile(int count);
 // Font 1 (DEFINEFONT3) of count empty glyphs.
 Bytes EmptyFontGlyphsFile(int count);
 
-// A stroked square; sprite 2 places it twice, and each sprite up to levels + 1 places the one
-// below it twice, every placement scaled by 2 across and 1 down: 2^levels stroked copies under a
-// non-uniform scale once the top sprite is placed.
-Bytes NestedSpritesFile(int levels);
+// A stroked shape (a square, or a zigzag of edges straight edges when edges is more than 4);
+// sprite 2 places it twice, and each sprite up to levels + 1 places the one below it twice, every
+// placement scaled by 2 across and 1 down: 2^levels stroked copies under a non-uniform scale
+// once the top sprite is placed.
+Bytes NestedSpritesFile(int levels, int edges = 4);
 
 }  // namespace lorimo::xvg::swf::testing
