@@ -65,6 +65,7 @@ struct Hostile {
 const std::vector<Hostile>& HostileFiles() {
     static const std::vector<Hostile> files = {
         {"spokes_40k", swf::testing::SpokesFile(40000)},
+        {"distinct_spokes_160k", swf::testing::DistinctSpokesFile(160000)},
         {"empty_placements_1.5M", swf::testing::EmptyPlacementsFile(1500000)},
         {"style_arrays_2000x8000", swf::testing::StyleArraysFile(2000, 8000)},
         {"shape_8000_placed_6000", swf::testing::RepeatedPlacementsFile(8000, 6000)},
@@ -98,7 +99,7 @@ void BM_HostileLoad(benchmark::State& state) {
     state.counters["file_KB"] = double(file.bytes.size()) / 1024.0;
     state.counters["error"] = error;
 }
-BENCHMARK(BM_HostileLoad)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileLoad)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 void BM_ContoursAtOneVertex(benchmark::State& state) {
     const auto n = int(state.range(0));

@@ -26,6 +26,7 @@ SWFLimits SWFLimits::FromConfig() {
     ReadLimit("core.vector.swf.max_styles", limits.maxStyles);
     ReadLimit("core.vector.swf.max_records", limits.maxRecords);
     ReadLimit("core.vector.swf.max_points", limits.maxPoints);
+    ReadLimit("core.vector.swf.max_contour_steps", limits.maxContourSteps);
     return limits;
 }
 
@@ -70,6 +71,14 @@ bool SWFBudget::TakePoints(int64_t count, const std::string& what) {
     points_ += std::max<int64_t>(count, 0);
     if (points_ <= limits_.maxPoints) return true;
     Fail("path points", limits_.maxPoints, "core.vector.swf.max_points", "reached by " + what);
+    return false;
+}
+
+bool SWFBudget::TakeContourSteps(int64_t steps, const std::string& where) {
+    if (IsStopped()) return false;
+    contourSteps_ += std::max<int64_t>(steps, 0);
+    if (contourSteps_ <= limits_.maxContourSteps) return true;
+    Fail("contour steps", limits_.maxContourSteps, "core.vector.swf.max_contour_steps", where);
     return false;
 }
 

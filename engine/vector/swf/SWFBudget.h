@@ -13,6 +13,9 @@
 //   "core.vector.swf.max_records"        shape records, glyph entries of texts and glyphs of fonts
 //                                        (a glyph entry may take one bit)  (default 500,000)
 //   "core.vector.swf.max_points"         path points built, merged and baked (default 4,000,000)
+//   "core.vector.swf.max_contour_steps"  candidate edges weighed while chaining contours; a vertex
+//                                        with many distinct neighbours costs their number at
+//                                        every pass through it         (default 200,000,000)
 
 #include <atomic>
 #include <cstdint>
@@ -26,6 +29,7 @@ struct SWFLimits {
     int64_t maxStyles = 100000;
     int64_t maxRecords = 500000;
     int64_t maxPoints = 4000000;
+    int64_t maxContourSteps = 200000000;
 
     // The defaults above with every key the engine configuration sets.
     static SWFLimits FromConfig();
@@ -55,6 +59,9 @@ public:
     // count points of geometry made by what (a short description such as "shape 12"); false once
     // the cap is passed.
     bool TakePoints(int64_t count, const std::string& what);
+    // steps candidate edges weighed by the contour builder, where (a short description); false
+    // once the cap is passed.
+    bool TakeContourSteps(int64_t steps, const std::string& where);
     // Refuses a body larger than the cap.
     void RefuseBody();
 
@@ -73,6 +80,7 @@ private:
     int64_t styles_ = 0;
     int64_t records_ = 0;
     int64_t points_ = 0;
+    int64_t contourSteps_ = 0;
     std::string failure_;
 };
 

@@ -5,6 +5,9 @@
 #include <climits>
 #include <unordered_map>
 
+#include "engine/vector/swf/SWFBudget.h"
+#include "foundation/FormatString.h"
+
 namespace lorimo::xvg {
 
 namespace {
@@ -66,7 +69,12 @@ void GroupByFarVertex(Scratch& s) {
     }
 }
 
-void BuildEntry(std::vector<ShapeEdge>& entry, bool closedOnly, Scratch& s) {
+// Candidates weighed between two reports to the budget.
+constexpr int64_t kStepsPerReport = 1 << 16;
+
+// False when the budget stopped the building.
+bool BuildEntry(std::vector<ShapeEdge>& entry, bool closedOnly, Scratch& s, swf::SWFBudget* budget,
+                const std::string& where) {
     s.edges.clear();
     for (const ShapeEdge& e : entry) {
         if (e.fromX != e.toX || e.fromY != e.toY) s.edges.push_back(e);
@@ -108,6 +116,7 @@ void BuildEntry(std::vector<ShapeEdge>& entry, bool closedOnly, Scratch& s) {
 
     s.contours.clear();
     s.contourStarts.clear();
+    int64_t steps = 0;
     for (size_t first = 0; first < n; ++first) {
         if (s.taken[first]) continue;
         s.contourStarts.push_back(s.contours.size());
@@ -130,6 +139,14 @@ void BuildEntry(std::vector<ShapeEdge>& entry, bool closedOnly, Scratch& s) {
             int64_t winner = -1;
             const auto groupsAt = static_cast<size_t>(s.activeStart[c]);
             int32_t& activeCount = s.activeCount[c];
+            steps += activeCount;
+            if (budget && steps >= kStepsPerReport) {
+                if (!budget->TakeContourSteps(steps, where)) {
+                    entry.clear();
+                    return false;
+                }
+                steps = 0;
+            }
             for (int32_t i = 0; i < activeCount;) {
                 const auto g = static_cast<size_t>(s.active[groupsAt + static_cast<size_t>(i)]);
                 // Entries taken from the other end (or as a contour's first edge) are skipped
@@ -178,6 +195,7 @@ void BuildEntry(std::vector<ShapeEdge>& entry, bool closedOnly, Scratch& s) {
         entry.insert(entry.end(), s.contours.begin() + static_cast<std::ptrdiff_t>(begin),
                      s.contours.begin() + static_cast<std::ptrdiff_t>(begin + count));
     }
+    return !budget || budget->TakeContourSteps(steps, where);
 }
 
 class Converter {
@@ -186,14 +204,17 @@ public:
         : receiver_(receiver), fills_(std::move(fills)), lines_(std::move(lines)), onLayer_(std::move(onLayer)) {}
 
     void Run(swf::SHAPE& shape, swf::SWFStream& stream) {
-        while (auto record = shape.ReadRecord(stream)) Handle(*record);
+        budget_ = stream.GetBudget();
+        while (auto record = shape.ReadRecord(stream)) Handle(*record, stream);
         Flush(line_, fill0_, fill1_);
-        CloseLayer();
+        CloseLayer(stream);
+        // A stopped budget fails the load: the unfinished shape is not drawn.
+        if (budget_ && budget_->IsStopped()) return;
         Emit();
     }
 
 private:
-    void Handle(const swf::SHAPE::RECORD& record) {
+    void Handle(const swf::SHAPE::RECORD& record, swf::SWFStream& stream) {
         switch (record.kind) {
             case swf::SHAPE::kStraightEdge: {
                 const auto& r = static_cast<const swf::SHAPE::STRAIGHT_EDGE_RECORD&>(record);
@@ -224,7 +245,7 @@ private:
                 if (r.changeFill1) fill1_ = Global(r.fillStyle1, fillBase_);
                 if (r.changeLine) line_ = Global(r.lineStyle, lineBase_);
                 if (r.changeLine && r.changeFill0 && r.changeFill1 && line_ == 0 && fill0_ == 0 && fill1_ == 0) {
-                    CloseLayer();
+                    CloseLayer(stream);
                 }
                 break;
             }
@@ -277,9 +298,15 @@ private:
         run_.clear();
     }
 
-    void CloseLayer() {
-        BuildContours(fillMap_, true);
-        BuildContours(lineMap_, false);
+    void CloseLayer(swf::SWFStream& stream) {
+        if (budget_) {
+            const std::string where = FormatString("chaining the layer ending at byte %s", stream.GetPosition());
+            BuildContours(fillMap_, true, budget_, where);
+            BuildContours(lineMap_, false, budget_, where);
+        } else {
+            BuildContours(fillMap_, true);
+            BuildContours(lineMap_, false);
+        }
         fillLayers_.push_back(std::move(fillMap_));
         lineLayers_.push_back(std::move(lineMap_));
         fillMap_.clear();
@@ -354,6 +381,7 @@ private:
     }
 
     IShape& receiver_;
+    swf::SWFBudget* budget_ = nullptr;
     std::vector<FILLSTYLE> fills_;
     std::vector<LINESTYLE2> lines_;
     LayerCallback onLayer_;
@@ -367,9 +395,13 @@ private:
 
 }  // namespace
 
-void BuildContours(EdgeMap& edges, bool closedOnly) {
+void BuildContours(EdgeMap& edges, bool closedOnly, swf::SWFBudget* budget, const std::string& where) {
     Scratch scratch;
-    for (auto& [index, entry] : edges) BuildEntry(entry, closedOnly, scratch);
+    bool going = true;
+    for (auto& [index, entry] : edges) {
+        if (going) going = BuildEntry(entry, closedOnly, scratch, budget, where);
+        if (!going) entry.clear();
+    }
 }
 
 void ExportShape(IShape& receiver, swf::SHAPEWITHSTYLE& shape, swf::SWFStream& stream, LayerCallback onLayer) {

@@ -42,6 +42,7 @@ TEST(SWFBudget, LimitsComeFromTheEngineConfiguration) {
     EXPECT_EQ(defaults.maxStyles, 100000);
     EXPECT_EQ(defaults.maxRecords, 500000);
     EXPECT_EQ(defaults.maxPoints, 4000000);
+    EXPECT_EQ(defaults.maxContourSteps, 200000000);
 
     Json::Value& config = GetEngineConfig();
     config["core.vector.swf.max_body_bytes"] = 1000;
@@ -49,12 +50,14 @@ TEST(SWFBudget, LimitsComeFromTheEngineConfiguration) {
     config["core.vector.swf.max_styles"] = 30;
     config["core.vector.swf.max_records"] = 40;
     config["core.vector.swf.max_points"] = 50;
+    config["core.vector.swf.max_contour_steps"] = 60;
     const SWFLimits set = SWFLimits::FromConfig();
     EXPECT_EQ(set.maxBodyBytes, 1000);
     EXPECT_EQ(set.maxTags, 20);
     EXPECT_EQ(set.maxStyles, 30);
     EXPECT_EQ(set.maxRecords, 40);
     EXPECT_EQ(set.maxPoints, 50);
+    EXPECT_EQ(set.maxContourSteps, 60);
 
     // Negative, fractional or textual values keep the default.
     config["core.vector.swf.max_tags"] = -1;
@@ -87,6 +90,11 @@ TEST(SWFBudget, HostileFilesAreRefusedWhereTheyPassACap) {
          "SWFLoader::Load: refused: more than 1000 styles (core.vector.swf.max_styles), style array at byte "},
         {"shape records", swf::testing::SpokesFile(3000), [](SWFLimits& l) { l.maxRecords = 1000; },
          "SWFLoader::Load: refused: more than 1000 records (core.vector.swf.max_records), shape record at byte "},
+        // At the hub every pass weighs each spoke still free: about 1000 * 1000 / 4 in all.
+        {"a vertex of many distinct neighbours", swf::testing::DistinctSpokesFile(2000),
+         [](SWFLimits& l) { l.maxContourSteps = 100000; },
+         "SWFLoader::Load: refused: more than 100000 contour steps (core.vector.swf.max_contour_steps), chaining the "
+         "layer ending at byte "},
         {"glyph entries of no bits", swf::testing::EmptyGlyphEntriesFile(20), [](SWFLimits& l) { l.maxRecords = 1000; },
          "SWFLoader::Load: refused: more than 1000 records (core.vector.swf.max_records), glyph entry at byte "},
         {"empty font glyphs", swf::testing::EmptyFontGlyphsFile(3000), [](SWFLimits& l) { l.maxRecords = 1000; },

@@ -61,6 +61,26 @@ Bytes SpokesFile(int edges) {
                               ShowFrameTag(), EndTag()}));
 }
 
+Bytes DistinctSpokesFile(int edges) {
+    BitWriter w;
+    const auto [fb, lb] = WriteShapeWithStyle(w, {SolidFill(255, 0, 0)}, {SolidLine(20, 0, 0, 255)}, 3);
+    ShapeWriter s(w, 3, fb, lb);
+    ShapeWriter::StyleChange start;
+    start.moveTo = std::make_pair(0, 0);
+    start.fill1 = 1;
+    start.line = 1;
+    s.Style(start);
+    for (int i = 0; i < edges / 2; ++i) {
+        // Points on a few rings of a spiral: all distinct, none on the line through another.
+        const int32_t dx = 1000 + 7 * i, dy = 13 * (i % 97) - 600;
+        s.Straight(dx, dy);
+        s.Straight(-dx, -dy);
+    }
+    s.End();
+    return Compressed(Concat({TagBytes(32, DefineShapeBody(3, 1, Bounds(4000000), w.Take())), PlaceTag(1, 1),
+                              ShowFrameTag(), EndTag()}));
+}
+
 Bytes EmptyPlacementsFile(int count) {
     Bytes inner;
     const Bytes empty = TagBytes(26, {0x00, 0x01, 0x00});
