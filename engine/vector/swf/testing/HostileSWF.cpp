@@ -71,8 +71,8 @@ Bytes DistinctSpokesFile(int edges) {
     start.line = 1;
     s.Style(start);
     for (int i = 0; i < edges / 2; ++i) {
-        // Points on a few rings of a spiral: all distinct, none on the line through another.
-        const int32_t dx = 1000 + 7 * i, dy = 13 * (i % 97) - 600;
+        // Distinct points of a grid, 400 to a row, within the 17 bits an edge record can hold.
+        const int32_t dx = 1000 + 150 * (i % 400), dy = 150 * (i / 400) - 30000;
         s.Straight(dx, dy);
         s.Straight(-dx, -dy);
     }

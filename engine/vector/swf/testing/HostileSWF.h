@@ -21,7 +21,8 @@ struct SpokeEdge {
 SpokeEdge Spoke(int index);
 
 // Shape 1, stroked and filled, drawn as out-and-back spokes from (0, 0) to edges / 2 distinct
-// points: a vertex whose free edges lead to as many distinct neighbours, at every pass; placed once.
+// points (up to 160,000 edges): a vertex whose free edges lead to as many distinct neighbours,
+// at every pass; placed once.
 Bytes DistinctSpokesFile(int edges);
 
 // Sprite 1 holding count empty PLACEOBJECT2 tags (three bytes each), placed once.
