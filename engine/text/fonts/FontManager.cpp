@@ -12,6 +12,7 @@
 #include <hb.h>
 
 #include "engine/text/TextResources.h"
+#include "foundation/Config.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Log.h"
 
@@ -46,36 +47,48 @@ FT_Face OpenFace(FT_Library library, const std::vector<uint8_t>& data) {
     return face;
 }
 
-// The whole stream, or nothing when it cannot be read in full. A stream of unknown size is read
-// to its end.
-std::optional<std::vector<uint8_t>> ReadAll(File& file) {
+enum class ReadStatus { Done, Failed, TooLarge };
+
+// The whole stream into bytes, up to limit bytes. A stream of unknown size is read until its end
+// or until it has given more than limit bytes.
+ReadStatus ReadAll(File& file, int64_t limit, std::vector<uint8_t>& bytes) {
     constexpr int32_t kChunk = 1 << 20;
     const int64_t size = file.GetSize();
-    std::vector<uint8_t> bytes;
+    bytes.clear();
     if (size >= 0) {
-        if (static_cast<uint64_t>(size) > bytes.max_size()) return std::nullopt;
+        if (size > limit) return ReadStatus::TooLarge;
         bytes.resize(static_cast<size_t>(size));
         size_t done = 0;
         while (done < bytes.size()) {
             const int32_t want = static_cast<int32_t>(std::min<size_t>(bytes.size() - done, kChunk));
             const int32_t got = file.Read(bytes.data() + done, want);
-            if (got <= 0) return std::nullopt;  // fewer bytes than the file's size
+            if (got <= 0) return ReadStatus::Failed;  // fewer bytes than the file's size
             done += static_cast<size_t>(got);
         }
-        return bytes;
+        return ReadStatus::Done;
     }
     for (;;) {
         const size_t done = bytes.size();
-        bytes.resize(done + kChunk);
-        const int32_t got = file.Read(bytes.data() + done, kChunk);
+        if (static_cast<int64_t>(done) > limit) {
+            bytes.clear();
+            return ReadStatus::TooLarge;
+        }
+        // One byte past the limit is enough to know the stream is too large.
+        const auto want = static_cast<int32_t>(std::min<int64_t>(kChunk, limit + 1 - static_cast<int64_t>(done)));
+        bytes.resize(done + static_cast<size_t>(want));
+        const int32_t got = file.Read(bytes.data() + done, want);
         bytes.resize(done + static_cast<size_t>(std::max(got, 0)));
-        if (got <= 0) return bytes;
+        if (got <= 0) return ReadStatus::Done;
     }
 }
 
 }  // namespace
 
 FontManager::FontManager() : memory_(std::make_unique<FT_MemoryRec_>()) {
+    if (const std::optional<int32_t> limit = GetJsonMember<int32_t>(GetEngineConfig(), "core.text.max_font_bytes");
+        limit && *limit >= 0) {
+        maxFontBytes_ = *limit;
+    }
     faceFonts_.max_load_factor(1.0f);
     registeredFaces_.max_load_factor(1.0f);
     fileFonts_.max_load_factor(1.0f);
@@ -130,6 +143,11 @@ void FontManager::Clear() {
 }
 
 FontId FontManager::LoadFont(std::vector<uint8_t>& data) {
+    if (static_cast<int64_t>(data.size()) > maxFontBytes_) {
+        LogFormat(LOG_ERROR, "FontManager::LoadFont: font of %s bytes is larger than the limit of %s bytes",
+                  static_cast<int64_t>(data.size()), maxFontBytes_);
+        return FontId();
+    }
     FT_Face face = library_ ? OpenFace(library_, data) : nullptr;
     if (!face) {
         LogMessage(LOG_ERROR, kLogChannel, "FontManager::LoadFont: Could not load font from memory");
@@ -157,12 +175,19 @@ FontId FontManager::LoadFontFile(const Path& path) {
     if (auto it = fileFonts_.find(path); it != fileFonts_.end()) return it->second;
 
     // A read that stops short may succeed later: it is not remembered.
-    std::optional<std::vector<uint8_t>> bytes = ReadAll(*file);
-    if (!bytes) {
+    std::vector<uint8_t> bytes;
+    const ReadStatus status = ReadAll(*file, maxFontBytes_, bytes);
+    if (status == ReadStatus::Failed) {
         LogFormat(LOG_ERROR, "FontManager::LoadFontFile: could not read font file: %s", path);
         return FontId();
     }
-    const FontId id = LoadFont(*bytes);
+    if (status == ReadStatus::TooLarge) {
+        LogFormat(LOG_ERROR, "FontManager::LoadFontFile: font file larger than the limit of %s bytes: %s",
+                  maxFontBytes_, path);
+        fileFonts_[path] = FontId();
+        return FontId();
+    }
+    const FontId id = LoadFont(bytes);
     fileFonts_[path] = id;
     return id;
 }

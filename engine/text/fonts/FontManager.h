@@ -41,8 +41,13 @@ struct GlyphBitmap {
     uint32_t rows = 0;
 };
 
+// The largest font file (bytes) the manager accepts unless the configuration key
+// "core.text.max_font_bytes" says otherwise: large CJK fonts run to a few tens of megabytes.
+inline constexpr int32_t kDefaultMaxFontBytes = 64 << 20;
+
 class FontManager {
 public:
+    // Reads the font size limit from the engine configuration.
     FontManager();
     ~FontManager();
     FontManager(const FontManager&) = delete;
@@ -54,11 +59,13 @@ public:
 
     // Font file bytes, optionally preceded by the 16-byte marker (which is skipped). On success
     // the manager takes the bytes (data becomes empty) and returns a UserFont id; on failure 0 and
-    // the caller keeps them.
+    // the caller keeps them. More bytes than the size limit are refused.
     FontId LoadFont(std::vector<uint8_t>& data);
     // Each path is read once: later calls return the first result, a failed load's 0 included,
-    // until the next Clear.
+    // until the next Clear. A file larger than the size limit is refused without being read; one
+    // of unknown size (a pipe) is read no further than one byte past the limit.
     FontId LoadFontFile(const Path& path);
+    int64_t GetMaxFontBytes() const { return maxFontBytes_; }
 
     // The user font of a current UserFont id or the default font; null for anything else.
     Font* GetFont(FontId id) const;
@@ -115,6 +122,7 @@ private:
     std::unordered_map<FontFaceId, FontId, FontFaceIdHash> faceFonts_;
     std::unordered_set<FontFaceId, FontFaceIdHash> registeredFaces_;
     std::unordered_map<Path, FontId> fileFonts_;
+    int64_t maxFontBytes_ = kDefaultMaxFontBytes;
     uint64_t userFontBase_ = 0;
     uint64_t glyphMapCounter_ = 1;
 };

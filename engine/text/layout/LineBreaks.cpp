@@ -54,9 +54,21 @@ constexpr uint8_t kPairTable[29][29] = {
     {5, 1, 1, 2, 2, 2, 1, 1, 1, 5, 5, 5, 5, 5, 5, 5, 2, 2, 5, 5, 1, 4, 1, 5, 5, 5, 5, 5, 2},  // RI
 };
 
-const utf32_t* AsUtf32(const wchar_t* text) {
+bool IsScalarValue(uint32_t c) { return c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF); }
+
+// The text as libunibreak may read it: code points past U+10FFFF (0xFFFFFFFF is the library's own
+// end-of-text marker, which trips an assertion) and lone surrogates become U+FFFD. Valid text is
+// passed through without a copy; otherwise the copy goes to scratch.
+const utf32_t* ForUnibreak(const wchar_t* text, size_t length, std::vector<utf32_t>& scratch) {
     static_assert(sizeof(wchar_t) == sizeof(utf32_t));
-    return reinterpret_cast<const utf32_t*>(text);
+    const auto* in = reinterpret_cast<const utf32_t*>(text);
+    const utf32_t* end = in + length;
+    if (std::all_of(in, end, [](utf32_t c) { return IsScalarValue(c); })) return in;
+    scratch.assign(in, end);
+    for (utf32_t& c : scratch) {
+        if (!IsScalarValue(c)) c = 0xFFFD;
+    }
+    return scratch.data();
 }
 
 void InitUnibreak() {
@@ -85,7 +97,8 @@ LineBreaks ComputeLineBreaks(const wchar_t* text, size_t length) {
     if (length == 0) return result;
     InitUnibreak();
     std::vector<char> breaks(length);
-    set_linebreaks_utf32(AsUtf32(text), length, nullptr, breaks.data());
+    std::vector<utf32_t> scratch;
+    set_linebreaks_utf32(ForUnibreak(text, length, scratch), length, nullptr, breaks.data());
     result.reserve(length);
     for (char b : breaks) {
         result.push_back(b == LINEBREAK_MUSTBREAK    ? LineBreakKind::Required
@@ -99,7 +112,8 @@ LineBreaks ComputeWordLineBreaks(const wchar_t* text, size_t length) {
     LineBreaks result = ComputeLineBreaks(text, length);
     if (result.empty()) return result;
     std::vector<char> words(length, 0);
-    set_wordbreaks_utf32(AsUtf32(text), length, nullptr, words.data());
+    std::vector<utf32_t> scratch;
+    set_wordbreaks_utf32(ForUnibreak(text, length, scratch), length, nullptr, words.data());
     for (size_t i = 0; i < length; ++i) {
         if (result[i] == LineBreakKind::Allowed && words[i] != WORDBREAK_BREAK) result[i] = LineBreakKind::None;
     }

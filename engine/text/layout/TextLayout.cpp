@@ -147,7 +147,7 @@ void TextLayout::BuildBreakUnits(size_t firstCluster) {
                 unit.visibleWidth = unit.width + static_cast<float>(cluster.advance) * scale;
                 unit.visibleClusterCount = unit.clusterCount + 1;
             }
-            unit.width += static_cast<float>(cluster.advance + cluster.letterSpacing) * scale;
+            unit.width += static_cast<float>(int64_t{cluster.advance} + cluster.letterSpacing) * scale;
             ++unit.clusterCount;
 
             LineBreakKind kind = LineBreakKind::None;

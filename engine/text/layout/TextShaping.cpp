@@ -119,8 +119,9 @@ TextLayout::ShapeResult TextLayout::ShapeRange(ShapingContext& context, const Bi
         result.glyphs.push_back(glyph);
     }
 
-    const float spacingUnits = std::trunc(static_cast<float>(font.unitsPerEm) * options.letterSpacing);
-    const int32_t spacing = spacingUnits > 0 ? static_cast<int32_t>(spacingUnits) : 0;
+    const float spacingUnits = std::trunc(static_cast<float>(font.unitsPerEm) * ClampLetterSpacing(options.letterSpacing));
+    // The largest float below 2^31, for fonts whose metrics claim an absurd em.
+    const int32_t spacing = spacingUnits > 0 ? static_cast<int32_t>(std::min(spacingUnits, 2147483520.0f)) : 0;
     const bool rtl = context.direction == HB_DIRECTION_RTL;
     const bool letterSpacedScript = !IsNoLetterSpacingScript(context.script);
     const auto end = static_cast<int32_t>(start + count);

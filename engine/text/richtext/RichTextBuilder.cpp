@@ -213,6 +213,12 @@ std::wstring MakeListLabel(const RichTextParagraph& paragraph) {
                 label = "?.";
                 break;
             }
+            // Roman numerals end at 3,999 (mmmcmxcix); beyond, a label would grow by one letter per
+            // thousand, so larger numbers are written in decimal.
+            if (n > 3999) {
+                label = std::to_string(n) + ".";
+                break;
+            }
             static constexpr struct {
                 int32_t value;
                 const char* letters;

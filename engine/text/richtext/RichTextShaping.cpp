@@ -211,7 +211,7 @@ private:
             ch.underline = s.underline;
             ch.strikethrough = s.strikethrough;
             ch.rightToLeft = rtl;
-            ch.letterSpacing = ch.fontSize * s.letterSpacing;
+            ch.letterSpacing = ch.fontSize * ClampLetterSpacing(s.letterSpacing);
             ch.baselineShift = shift * s.fontSize;
             const CharGlyphs& entry = table[i];
             if (entry.first == -1) {

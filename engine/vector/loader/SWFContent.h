@@ -13,6 +13,7 @@
 #include "engine/render/geometry/Path2D.h"
 #include "engine/render/geometry/Shape2DBuilder.h"
 #include "engine/vector/loader/SWFUnits.h"
+#include "engine/vector/swf/SWFBudget.h"
 #include "foundation/Bounds.h"
 #include "foundation/Path.h"
 
@@ -24,6 +25,8 @@ enum class SWFLoadError : int32_t {
     UnexpectedEnd = 2,  // data ended before an End or ShowFrame tag
     Unsupported = 3,    // unknown signature, unknown embedded image format, JPEG alpha not convertible
     Pending = 4,        // the load has not finished (or ended by an exception)
+    OverBudget = 5,     // a cap of the load's budget was reached (its message says which and where)
+    Cancelled = 6,      // the load's cancel flag was raised
 };
 
 struct SWFLoadOptions {

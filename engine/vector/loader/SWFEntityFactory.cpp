@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/vector/loader/XVGMerger.h"
 #include "foundation/FormatString.h"
 #include "foundation/Log.h"
 
@@ -57,11 +58,12 @@ const SWFTextDef* SWFEntityFactory::TextEntityFactory::GetTextDef(int32_t id) co
     return &it->second;
 }
 
-SWFEntityFactory::SWFEntityFactory(const std::string& resourceName, SWFContent content)
-    : name_(resourceName), content_(std::move(content)) {}
+SWFEntityFactory::SWFEntityFactory(const std::string& resourceName, SWFContent content, swf::SWFBudget* budget)
+    : name_(resourceName), content_(std::move(content)), budget_(budget) {}
 
-SWFPrefabData SWFEntityFactory::CreatePrefabData(const std::string& resourceName, SWFContent content) {
-    SWFEntityFactory factory(resourceName, std::move(content));
+SWFPrefabData SWFEntityFactory::CreatePrefabData(const std::string& resourceName, SWFContent content,
+                                                 swf::SWFBudget* budget) {
+    SWFEntityFactory factory(resourceName, std::move(content), budget);
     SWFContent& c = factory.content_;
     render::PrefabData& data = factory.data_;
 
@@ -132,6 +134,7 @@ void SWFEntityFactory::CreateEntities(int32_t parent, const Transform2Dd& accumu
     std::vector<int32_t> masks;
     std::vector<uint16_t> clipDepths;
     for (size_t i = 0; i < list.size(); ++i) {
+        if (budget_ && budget_->IsStopped()) break;
         if (++placed_ > kMaxPlacedInstances) {
             if (!limitWarned_) Warn("SWFEntityFactory: more than %d placed instances, the rest left out", kMaxPlacedInstances);
             limitWarned_ = true;
@@ -194,7 +197,11 @@ int32_t SWFEntityFactory::CreateShapeEntity(const SWFInstance& e, const Transfor
     }
     if (scalingStroke && !IsSimilarity(full)) {
         // A stroke under a transform that is not a similarity cannot keep one width: the
-        // transform is baked into the geometry and the node undoes the groups above it.
+        // transform is baked into the geometry and the node undoes the groups above it. Each
+        // such placement is a copy of the whole shape, counted before it is made.
+        if (budget_ && !budget_->TakePoints(int64_t(CountPathPoints(desc->shape)),
+                                            FormatString("baked copy of shape %d", e.characterId)))
+            return -1;
         render::PrefabShapeDesc baked;
         baked.shape = desc->shape;
         baked.bitmapImages = desc->bitmapImages;

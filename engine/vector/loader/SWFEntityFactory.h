@@ -29,7 +29,10 @@ struct SWFPrefabData {
 
 class SWFEntityFactory {
 public:
-    static SWFPrefabData CreatePrefabData(const std::string& resourceName, SWFContent content);
+    // With a budget, every copy baked for a placement counts its points against it; once the
+    // budget stops the walk stops, and the prefab is unfinished, to be dropped.
+    static SWFPrefabData CreatePrefabData(const std::string& resourceName, SWFContent content,
+                                          swf::SWFBudget* budget = nullptr);
 
     // Finds the text definitions that placements name.
     class TextEntityFactory {
@@ -43,7 +46,7 @@ public:
     };
 
 private:
-    SWFEntityFactory(const std::string& resourceName, SWFContent content);
+    SWFEntityFactory(const std::string& resourceName, SWFContent content, swf::SWFBudget* budget);
 
     void CreateEntities(int32_t parent, const Transform2Dd& accumulated, const std::vector<SWFInstance>& list,
                         bool clip);
@@ -66,6 +69,7 @@ private:
     std::vector<int32_t> spritePath_;  // sprites being entered, outermost first
     int64_t placed_ = 0;                // instances walked so far
     bool limitWarned_ = false;
+    swf::SWFBudget* budget_;
 };
 
 }  // namespace lorimo::xvg

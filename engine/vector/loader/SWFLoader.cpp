@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/vector/loader/SWFShapeExporter.h"
+#include "engine/vector/loader/XVGMerger.h"
 #include "engine/vector/swf/SWFReader.h"
 #include "engine/vector/swf/ShapeToPath.h"
 #include "foundation/FileSystem.h"
@@ -43,7 +44,7 @@ int CoreReaderAdapter<Stream>::Read(void* buffer, int count) {
     return count <= 0 ? 0 : int(source_->Read(buffer, uint32_t(count)));
 }
 
-CoroutineContext<SWFLoadResult> SWFLoader::Load(SWFLoadOptions options, Path file) {
+CoroutineContext<SWFLoadResult> SWFLoader::Load(SWFLoadOptions options, Path file, swf::SWFBudget* budget) {
     SWFLoadResult result;
     std::unique_ptr<File> handle = GetFileSystem().Open(file, FS_READ);
     if (!handle) {
@@ -53,7 +54,7 @@ CoroutineContext<SWFLoadResult> SWFLoader::Load(SWFLoadOptions options, Path fil
     }
     {
         CoreReaderAdapter<File> adapter(handle.get());
-        auto loader = std::make_unique<SWFLoader>(options);
+        auto loader = std::make_unique<SWFLoader>(options, budget);
         SWFLoadResult loaded = co_await loader->LoadFromReader(adapter);
         result.error = loaded.error;
         result.content = std::move(loaded.content);
@@ -72,10 +73,22 @@ SWFLoadResult SWFLoader::Load(const SWFLoadOptions& options, Stream* stream) {
 
 SWFLoadResult SWFLoader::Wait(CoroutineContext<SWFLoadResult>& load) { return WaitForCoroutine(load); }
 
+SWFLoadError StoppedLoadError(const swf::SWFBudget& budget, const char* from) {
+    if (budget.IsExceeded()) {
+        Log(LOG_ERROR, kChannel, FormatString("%s: refused: %s", from, budget.GetFailure()));
+        return SWFLoadError::OverBudget;
+    }
+    return SWFLoadError::Cancelled;
+}
+
 CoroutineContext<SWFLoadResult> SWFLoader::LoadFromReader(IStreamReader& reader) {
     SWFLoadResult result;
-    swf::SWFReader swfReader(&reader);
+    swf::SWFReader swfReader(&reader, nullptr, budget_);
     content_ = SWFContent();
+    if (budget_->IsStopped()) {
+        result.error = StoppedLoadError(*budget_, "SWFLoader::Load");
+        co_return result;
+    }
     if (!swfReader.IsSupported()) {
         result.error = SWFLoadError::Unsupported;
         co_return result;
@@ -88,6 +101,9 @@ CoroutineContext<SWFLoadResult> SWFLoader::LoadFromReader(IStreamReader& reader)
     for (;;) {
         swf::ParsedTag parsed = swfReader.ReadTag();
         const uint16_t code = parsed.tag->code;
+        // Checked between tags and after each: a cap reached inside a tag (its styles, shape
+        // records or sprite tags) or a cancel ends the load there.
+        if (budget_->IsStopped()) break;
         if (code < 2) break;
         SWFLoadError error = SWFLoadError::None;
         switch (code) {
@@ -130,6 +146,7 @@ CoroutineContext<SWFLoadResult> SWFLoader::LoadFromReader(IStreamReader& reader)
                 // read and dropped.
                 break;
         }
+        if (error == SWFLoadError::None && budget_->IsStopped()) error = StoppedLoadError(*budget_, "SWFLoader::Load");
         if (error != SWFLoadError::None) {
             result.error = error;
             content_ = SWFContent();
@@ -145,6 +162,11 @@ CoroutineContext<SWFLoadResult> SWFLoader::LoadFromReader(IStreamReader& reader)
             yieldCounter_ = 0;
         }
     }
+    if (budget_->IsStopped()) {
+        result.error = StoppedLoadError(*budget_, "SWFLoader::Load");
+        content_ = SWFContent();
+        co_return result;
+    }
     SortInstancesByDepth(content_.displayList);
     result.error = SWFLoadError::None;
     result.content = std::move(content_);
@@ -157,6 +179,7 @@ void SWFLoader::HandleShape(swf::DEFINESHAPE& tag, swf::SWFStream& data) {
         SWFShapeExporter exporter(&content_.images, kShapeExportScale);
         ExportShape(exporter, tag.shape, data, LayerCallback());
         built = exporter.GetShape();
+        if (!budget_->TakePoints(int64_t(CountPathPoints(built)), FormatString("shape %d", int32_t(tag.id)))) return;
     }
     SWFShapeDef& def = content_.shapes[int32_t(tag.id)];
     def.shape.Assign(std::move(built));

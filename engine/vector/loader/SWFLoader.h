@@ -41,13 +41,19 @@ private:
 
 class SWFLoader {
 public:
-    explicit SWFLoader(const SWFLoadOptions& options) : options_(options), images_(options_, content_.images) {}
+    // The load counts against budget (with its cancel flag), which stays the caller's; without
+    // one the loader keeps its own, with the limits of the engine configuration.
+    explicit SWFLoader(const SWFLoadOptions& options, swf::SWFBudget* budget = nullptr)
+        : options_(options),
+          images_(options_, content_.images),
+          ownBudget_(budget ? swf::SWFLimits() : swf::SWFLimits::FromConfig()),
+          budget_(budget ? budget : &ownBudget_) {}
     SWFLoader(const SWFLoader&) = delete;
     SWFLoader& operator=(const SWFLoader&) = delete;
 
-    // Opens the file through the engine file system and loads it; a file that cannot be opened
-    // gives IOError with one ERROR line.
-    static CoroutineContext<SWFLoadResult> Load(SWFLoadOptions options, Path file);
+    // Opens the file through the engine file system and loads it (under budget, when given); a
+    // file that cannot be opened gives IOError with one ERROR line.
+    static CoroutineContext<SWFLoadResult> Load(SWFLoadOptions options, Path file, swf::SWFBudget* budget = nullptr);
     // Loads from a stream that stays the caller's, to the end, on this thread.
     static SWFLoadResult Load(const SWFLoadOptions& options, Stream* stream);
     // Runs a load to its end on this thread (its yields no longer suspend) and takes its result.
@@ -71,6 +77,8 @@ public:
     void HandleText(const swf::DEFINETEXT& tag);
 
     const SWFLoadOptions& GetOptions() const { return options_; }
+    // What the load counts against: the caller's budget, or the loader's own.
+    swf::SWFBudget& GetBudget() { return *budget_; }
     SWFContent& GetContent() { return content_; }
     // The bytes of the latest JPEGTABLES tag.
     const std::vector<uint8_t>& GetJPEGTables() const { return images_.GetJPEGTables(); }
@@ -82,7 +90,13 @@ private:
     SWFImageExporter images_;
     std::map<uint16_t, swf::DEFINEFONT> fonts_;
     int32_t yieldCounter_ = 0;
+    swf::SWFBudget ownBudget_;
+    swf::SWFBudget* budget_;
 };
+
+// Why a stopped budget ends a load: Cancelled, or OverBudget with one ERROR line naming the cap
+// and where it was reached (from is the class and method that stops).
+SWFLoadError StoppedLoadError(const swf::SWFBudget& budget, const char* from);
 
 // Stable sorts by depth, lowest first; equal depths keep their order.
 void SortInstancesByDepth(std::vector<SWFInstance>& list);

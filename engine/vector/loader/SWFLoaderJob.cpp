@@ -23,7 +23,7 @@ constexpr const char* kChannel = "lorimo_log:default";
 }  // namespace
 
 CoroutineContext<SWFLoaderJobResult> SWFLoaderJob::Finish(std::string resourceName,
-                                                          CoroutineContext<SWFLoadResult> load) {
+                                                          CoroutineContext<SWFLoadResult> load, swf::SWFBudget* budget) {
     // Everything is built in a local result and handed over only at the end: an exception on
     // the way leaves the job's result at its initial, failed value.
     SWFLoadResult loaded = co_await load;
@@ -32,9 +32,17 @@ CoroutineContext<SWFLoaderJobResult> SWFLoaderJob::Finish(std::string resourceNa
     if (loaded.error == SWFLoadError::None) {
         // The bounds come from the content as loaded, before merging changes it.
         const Box2f bounds = CalculateSWFBounds(loaded.content);
-        XVGMerger merger(loaded.content, kMaxMergedPathCommands);
+        XVGMerger merger(loaded.content, kMaxMergedPathCommands, budget);
         merger.Merge();
-        SWFPrefabData prefab = SWFEntityFactory::CreatePrefabData(resourceName, std::move(loaded.content));
+        if (budget && budget->IsStopped()) {
+            result.error = int32_t(StoppedLoadError(*budget, "XVGMerger::Merge"));
+            co_return result;
+        }
+        SWFPrefabData prefab = SWFEntityFactory::CreatePrefabData(resourceName, std::move(loaded.content), budget);
+        if (budget && budget->IsStopped()) {
+            result.error = int32_t(StoppedLoadError(*budget, "SWFEntityFactory::CreatePrefabData"));
+            co_return result;
+        }
         result.prefabData = std::move(prefab.data);
         result.size = prefab.size;
         result.bounds = bounds;
@@ -42,9 +50,25 @@ CoroutineContext<SWFLoaderJobResult> SWFLoaderJob::Finish(std::string resourceNa
     co_return result;
 }
 
-CoroutineContext<SWFLoaderJobResult> SWFLoaderJob::Execute(SWFLoaderJob& input, const std::atomic<bool>&) {
-    return Finish(input.resourceName,
-                  SWFLoader::Load(SWFLoadOptions{input.imageFolder, true}, input.swfFilePath));
+namespace {
+
+// The job's whole run; the budget lives in this frame for as long as the stages use it.
+CoroutineContext<SWFLoaderJobResult> RunLoad(std::string resourceName, Path swfFile, Path imageFolder,
+                                             const std::atomic<bool>* cancel) {
+    swf::SWFBudget budget(swf::SWFLimits::FromConfig());
+    budget.SetCancelFlag(cancel);
+    // Named stages: GCC destroys temporaries of a co_await expression twice.
+    const SWFLoadOptions options{std::move(imageFolder), true};
+    CoroutineContext<SWFLoadResult> load = SWFLoader::Load(options, std::move(swfFile), &budget);
+    CoroutineContext<SWFLoaderJobResult> finish = SWFLoaderJob::Finish(std::move(resourceName), std::move(load), &budget);
+    SWFLoaderJobResult result = co_await finish;
+    co_return result;
+}
+
+}  // namespace
+
+CoroutineContext<SWFLoaderJobResult> SWFLoaderJob::Execute(SWFLoaderJob& input, const std::atomic<bool>& cancel) {
+    return RunLoad(input.resourceName, input.swfFilePath, input.imageFolder, &cancel);
 }
 
 void SWFLoaderJob::DrawDebugUI(IJobDebugUI& ui) const {

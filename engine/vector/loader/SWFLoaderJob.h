@@ -37,9 +37,15 @@ struct SWFLoaderJob {
     Path swfFilePath;
     Path imageFolder;
 
+    // Loads under a budget with the engine configuration's limits and the job's cancel flag: a
+    // cancelled job stops at the loader's next tag, shape record or style array, or at the
+    // merger's or entity factory's next placement.
     static CoroutineContext<Result> Execute(SWFLoaderJob& input, const std::atomic<bool>& cancel);
     // What follows a load: its error, and on success the bounds, the merge and the prefab data.
-    static CoroutineContext<Result> Finish(std::string resourceName, CoroutineContext<SWFLoadResult> load);
+    // With a budget (the one the load counted against) the merge and the prefab count their
+    // points against it too, and a budget that stops on the way fails the job.
+    static CoroutineContext<Result> Finish(std::string resourceName, CoroutineContext<SWFLoadResult> load,
+                                           swf::SWFBudget* budget = nullptr);
     void DrawDebugUI(IJobDebugUI& ui) const;
 };
 

@@ -60,7 +60,10 @@ void SWFLoader::HandleText(const swf::DEFINETEXT& tag) {
                 render::Path2D outline;
                 if (entry.index < font->second.glyphShapes.size()) {
                     SWFGlyphOutlineExporter exporter(outline, kGlyphExportScale);
-                    ExportGlyphShape(exporter, font->second.glyphShapes[entry.index]);
+                    ExportGlyphShape(exporter, font->second.glyphShapes[entry.index], budget_);
+                    if (!budget_->TakePoints(int64_t(outline.points.size()),
+                                             FormatString("glyph %d of font %d", int32_t(entry.index), int32_t(fontId))))
+                        return;
                 }
                 content_.glyphOutlines.push_back(std::move(outline));
             }

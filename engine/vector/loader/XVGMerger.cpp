@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/render/geometry/Shape2DBuilder.h"
+#include "foundation/FormatString.h"
 #include "foundation/Log.h"
 
 namespace lorimo::xvg {
@@ -58,8 +59,14 @@ size_t CountPathCommands(const render::Shape2DBuilder& shape) {
     return count;
 }
 
-XVGMerger::XVGMerger(SWFContent& content, int32_t maxPathCommands)
-    : content_(content), maxPathCommands_(maxPathCommands) {
+size_t CountPathPoints(const render::Shape2DBuilder& shape) {
+    size_t count = 0;
+    for (const render::Shape2DPath& p : shape.paths) count += p.path.points.size();
+    return count;
+}
+
+XVGMerger::XVGMerger(SWFContent& content, int32_t maxPathCommands, swf::SWFBudget* budget)
+    : content_(content), maxPathCommands_(maxPathCommands), budget_(budget) {
     int32_t maxId = 0;
     RaiseToMaxKey(content.shapes, maxId);
     RaiseToMaxKey(content.fontGlyphs, maxId);
@@ -88,6 +95,7 @@ void XVGMerger::ProcessDisplayList(std::vector<SWFInstance>& list) {
     context.output.reserve(list.size());
     BuildLastMaskMap(context, list);
     for (size_t i = 0; i < list.size(); ++i) {
+        if (budget_ && budget_->IsStopped()) break;
         const SWFInstance& instance = list[i];
         if (instance.kind == SWFInstanceKind::Text) {
             ProcessText(context, i > 0 ? &list[i - 1] : nullptr, instance);
@@ -123,6 +131,11 @@ void XVGMerger::ProcessShape(MergeContext& context, const SWFInstance& instance)
         return;
     }
     const SWFShapeDef& def = defIt->second;
+    // Each placement is a copy of the whole shape: one large shape placed many times is the
+    // costly case, counted before the copy is made.
+    if (budget_ && !budget_->TakePoints(int64_t(CountPathPoints(def.shape)),
+                                        FormatString("placement of shape %d", instance.characterId)))
+        return;
 
     SWFShapeDef* target = nullptr;
     if (!context.output.empty() && context.output.back().kind == SWFInstanceKind::Shape) {

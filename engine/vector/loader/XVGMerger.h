@@ -19,7 +19,10 @@ inline constexpr int32_t kMaxMergedPathCommands = 8191;
 
 class XVGMerger {
 public:
-    XVGMerger(SWFContent& content, int32_t maxPathCommands);
+    // With a budget, every placement's copy of its shape counts its points against it; once the
+    // budget stops (a cap reached, or the load cancelled) merging stops and the content is
+    // unfinished, to be dropped.
+    XVGMerger(SWFContent& content, int32_t maxPathCommands, swf::SWFBudget* budget = nullptr);
 
     void Merge();
     // Replaces a display list (sorted by depth) by its merged form.
@@ -54,9 +57,12 @@ private:
     std::unordered_map<int32_t, SWFShapeDef> mergedShapes_;
     std::unordered_map<int32_t, SWFTextDef> mergedTexts_;
     int32_t maxPathCommands_;
+    swf::SWFBudget* budget_;
 };
 
 // Path commands (moves, lines, curves, closes) over every path of the shape.
 size_t CountPathCommands(const render::Shape2DBuilder& shape);
+// Path points over every path of the shape.
+size_t CountPathPoints(const render::Shape2DBuilder& shape);
 
 }  // namespace lorimo::xvg

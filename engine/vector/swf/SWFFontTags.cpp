@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/vector/swf/SWFBudget.h"
+
 namespace lorimo::xvg::swf {
 
 namespace {
@@ -11,6 +13,10 @@ namespace {
 int ReadGlyphs(SWFStream& reader, const Tag& tag, const std::vector<int64_t>& offsets,
                std::vector<std::vector<uint8_t>>& glyphs) {
     const size_t n = offsets.size() - 1;
+    // An empty glyph costs memory and two bytes of offset table: the glyphs count against the
+    // budget, and a font past it is not read.
+    if (SWFBudget* budget = reader.GetBudget(); budget && budget->TakeRecords(n, reader.GetPosition(), "font glyph") < n)
+        return 1;
     glyphs.resize(n);
     for (size_t j = 0; j < n; ++j) {
         const int64_t length = offsets[j + 1] - offsets[j];

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "engine/vector/swf/SWFBudget.h"
 #include "foundation/Zlib.h"
 
 namespace lorimo::xvg::swf {
@@ -35,6 +36,14 @@ std::unique_ptr<Tag> CreateTag(uint16_t code, bool insideSprite) {
 }
 
 ParsedTag ParseTagIn(SWFStream& stream, bool insideSprite) {
+    if (SWFBudget* budget = stream.GetBudget(); budget && !budget->TakeTag(stream.GetPosition())) {
+        // Past the tag cap every tag reads as END, which ends sprites and the file alike.
+        ParsedTag end;
+        end.tag = std::make_unique<Tag>();
+        end.tag->start = static_cast<uint32_t>(std::max(stream.GetPosition(), 0));
+        end.reader = std::make_unique<SWFStream>(stream, 0, SubStream::Exact{});
+        return end;
+    }
     const uint16_t h = stream.ReadUI16();
     int64_t length = h & 0x3F;
     int headerSize = 2;
@@ -87,13 +96,14 @@ int DEFINESPRITE::Read(SWFStream& reader) {
     return 0;
 }
 
-SWFReader::SWFReader(IStreamReader* source, ISWFTraceSink* sink) {
+SWFReader::SWFReader(IStreamReader* source, ISWFTraceSink* sink, SWFBudget* budget) : budget_(budget) {
     ReadSignature(source, sink);
     if (fileLength_ == 0) return;
     if (kind_ != SWFSignatureKind::Uncompressed && kind_ != SWFSignatureKind::Zlib) return;
     ReadBody(source);
     if (bodyRefused_) return;
     stream_->SetTraceSink(sink);
+    stream_->SetBudget(budget_);
     ReadFrameHeader();
 }
 
@@ -118,7 +128,18 @@ void SWFReader::ReadSignature(IStreamReader* source, ISWFTraceSink* sink) {
 void SWFReader::ReadBody(IStreamReader* source) {
     // Positions are 32-bit: a body never holds more than they can count.
     const int64_t declared = std::min<int64_t>(fileLength_, INT32_MAX);
-    const int64_t bodyLength = std::max<int64_t>(declared - 8, 0);
+    const int64_t declaredBody = std::max<int64_t>(declared - 8, 0);
+    // The budget caps what is held, whatever the header declares; a body that really holds more
+    // is refused.
+    const int64_t cap = budget_ ? budget_->GetLimits().maxBodyBytes : INT64_MAX;
+    const int64_t bodyLength = std::min(declaredBody, cap);
+    const bool capped = bodyLength < declaredBody;
+    auto refuseOverCap = [this] {
+        body_.clear();
+        body_.shrink_to_fit();
+        bodyRefused_ = true;
+        budget_->RefuseBody();
+    };
     auto readSource = [source](int64_t limit) {
         std::vector<uint8_t> bytes;
         constexpr int kPiece = 65536;
@@ -136,6 +157,11 @@ void SWFReader::ReadBody(IStreamReader* source) {
     if (kind_ == SWFSignatureKind::Uncompressed) {
         // Held with room for the 8 header bytes in front, so positions count from the file's start.
         std::vector<uint8_t> data = readSource(bodyLength);
+        uint8_t more = 0;
+        if (capped && static_cast<int64_t>(data.size()) == bodyLength && source->Read(&more, 1) == 1) {
+            refuseOverCap();
+            return;
+        }
         body_.assign(8, 0);
         body_.insert(body_.end(), data.begin(), data.end());
         memory_ = std::make_unique<InputMemoryStream>(body_.data(), body_.size());
@@ -148,6 +174,12 @@ void SWFReader::ReadBody(IStreamReader* source) {
         const std::vector<uint8_t> compressed = readSource(compressedLimit);
         const bool complete = zlib::DecompressBounded(compressed.data(), compressed.size(),
                                                       static_cast<uint64_t>(bodyLength), body_);
+        if (!complete && body_.empty() && capped && !compressed.empty()) {
+            // It may also have failed for damage; over the cap is the likelier cause, and the
+            // body is refused either way.
+            refuseOverCap();
+            return;
+        }
         // A body cut short or damaged reads as a short body; one that inflates past its declared
         // length (the bounded inflate then keeps nothing) or to nothing at all is refused.
         if (!complete && body_.empty()) {

@@ -35,8 +35,10 @@ void SkipToTagEnd(const Tag& tag, SWFStream& reader);
 
 class SWFReader {
 public:
-    // Reads the header from source (which stays the caller's and is read only here).
-    explicit SWFReader(IStreamReader* source, ISWFTraceSink* sink = nullptr);
+    // Reads the header from source (which stays the caller's and is read only here). With a
+    // budget, the body is held only up to its cap (a larger one is refused and the budget says
+    // so), and the tags, styles and records read count against it; it stays the caller's.
+    explicit SWFReader(IStreamReader* source, ISWFTraceSink* sink = nullptr, SWFBudget* budget = nullptr);
     SWFReader(const SWFReader&) = delete;
     SWFReader& operator=(const SWFReader&) = delete;
 
@@ -64,6 +66,7 @@ private:
     void ReadBody(IStreamReader* source);
     void ReadFrameHeader();
 
+    SWFBudget* budget_ = nullptr;
     std::vector<uint8_t> body_;
     std::unique_ptr<InputMemoryStream> memory_;
     std::unique_ptr<SWFStream> stream_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/vector/swf/SWFBudget.h"
+
 namespace lorimo::xvg::swf {
 
 RECT::RECT(SWFStream& stream) {
@@ -120,6 +122,14 @@ size_t BoundedCount(SWFStream& stream, uint32_t count, int minBytes) {
     return static_cast<size_t>(std::min<int64_t>(count, fits));
 }
 
+// What the stream's budget grants of n styles (each takes a hundred bytes or more in memory,
+// however few it took in the file).
+size_t BudgetedStyles(SWFStream& stream, size_t n) {
+    SWFBudget* budget = stream.GetBudget();
+    if (!budget || n == 0) return n;
+    return static_cast<size_t>(budget->TakeStyles(n, stream.GetPosition()));
+}
+
 }  // namespace
 
 std::vector<FILLSTYLE> FILLSTYLEARRAY(SWFStream& stream, int version) {
@@ -127,7 +137,7 @@ std::vector<FILLSTYLE> FILLSTYLEARRAY(SWFStream& stream, int version) {
     uint32_t count = stream.ReadUI8("count");
     if (version >= 2 && count == 255) count = stream.ReadUI16("count (long)");
     std::vector<FILLSTYLE> styles;
-    const size_t n = BoundedCount(stream, count, 1);
+    const size_t n = BudgetedStyles(stream, BoundedCount(stream, count, 1));
     styles.reserve(n);
     for (size_t i = 0; i < n; ++i) styles.emplace_back(stream, version);
     return styles;
@@ -167,7 +177,7 @@ std::vector<LINESTYLE2> LINESTYLEARRAY(SWFStream& stream, int version) {
     uint32_t count = stream.ReadUI8("count");
     if (count == 255) count = stream.ReadUI16("count (long)");
     std::vector<LINESTYLE2> styles;
-    const size_t n = BoundedCount(stream, count, 2);
+    const size_t n = BudgetedStyles(stream, BoundedCount(stream, count, 2));
     styles.reserve(n);
     for (size_t i = 0; i < n; ++i) styles.emplace_back(stream, version);
     return styles;
@@ -182,6 +192,10 @@ SHAPE::SHAPE(SWFStream& stream, int version_, int endPosition_) : version(versio
 
 std::unique_ptr<SHAPE::RECORD> SHAPE::ReadRecord(SWFStream& stream) {
     if (ended || stream.GetPosition() >= endPosition) return nullptr;
+    if (SWFBudget* budget = stream.GetBudget(); budget && budget->TakeRecords(1, stream.GetPosition(), "shape record") == 0) {
+        ended = true;
+        return nullptr;
+    }
     TraceScopeGuard scope(stream, "SHAPERECORD");
     if (!stream.ReadUB(1, "edge_flag")) {
         const uint32_t flags = stream.ReadUB(5, "flags");

@@ -28,19 +28,27 @@ public:
     virtual void TraceCount(const char* key, int64_t value) = 0;
 };
 
+class SWFBudget;
+
 class SWFStream : public IStreamReader {
 public:
     explicit SWFStream(IStreamReader* source, int64_t limit = 0) : view_(source, limit) {}
-    // A child reader over the parent's view (so the parent's limit still applies), with its sink.
-    explicit SWFStream(SWFStream& parent, int64_t limit = 0) : view_(&parent.view_, limit), sink_(parent.sink_) {}
+    // A child reader over the parent's view (so the parent's limit still applies), with its sink
+    // and budget.
+    explicit SWFStream(SWFStream& parent, int64_t limit = 0)
+        : view_(&parent.view_, limit), sink_(parent.sink_), budget_(parent.budget_) {}
     // A child of exactly limit bytes: a limit of 0 gives a reader with nothing in it.
     SWFStream(SWFStream& parent, int64_t limit, SubStream::Exact exact)
-        : view_(&parent.view_, limit, exact), sink_(parent.sink_) {}
+        : view_(&parent.view_, limit, exact), sink_(parent.sink_), budget_(parent.budget_) {}
     SWFStream(const SWFStream&) = delete;
     SWFStream& operator=(const SWFStream&) = delete;
 
     void SetTraceSink(ISWFTraceSink* sink) { sink_ = sink; }
     ISWFTraceSink* GetTraceSink() const { return sink_; }
+    // The budget that tags, style arrays and records of this stream count against; none
+    // by default. It stays the caller's.
+    void SetBudget(SWFBudget* budget) { budget_ = budget; }
+    SWFBudget* GetBudget() const { return budget_; }
 
     int GetPosition() override { return view_.GetPosition(); }
     int Read(void* buffer, int count) override { return ReadData(buffer, count, nullptr); }
@@ -99,6 +107,7 @@ private:
 
     SubStream view_;
     ISWFTraceSink* sink_ = nullptr;
+    SWFBudget* budget_ = nullptr;
     int32_t bitsLeft_ = 0;
     int32_t bitValue_ = 0;
 };

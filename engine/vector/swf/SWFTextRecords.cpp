@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/vector/swf/SWFBudget.h"
+
 namespace lorimo::xvg::swf {
 
 GLYPHENTRY::GLYPHENTRY(SWFStream& stream, int glyphBits, int advanceBits) {
@@ -26,7 +28,10 @@ TEXTRECORD::TEXTRECORD(SWFStream& stream, int textVersion, int glyphBits, int ad
     const int64_t bitsEach = std::max(1, std::max(glyphBits, 0) + std::max(advanceBits, 0));
     const int64_t remaining = stream.RemainingOrMax();
     const int64_t fits = remaining > INT64_MAX / 8 ? INT64_MAX : remaining * 8 / bitsEach;
-    const int n = static_cast<int>(std::min<int64_t>(count, fits));
+    int n = static_cast<int>(std::min<int64_t>(count, fits));
+    // Entries of no bits cost memory and nothing in the file: they count against the budget.
+    if (SWFBudget* budget = stream.GetBudget(); budget && n > 0)
+        n = static_cast<int>(budget->TakeRecords(static_cast<uint64_t>(n), stream.GetPosition(), "glyph entry"));
     glyphs.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) glyphs.emplace_back(stream, glyphBits, advanceBits);
 }

@@ -5,6 +5,9 @@
 #include <climits>
 #include <unordered_map>
 
+#include "engine/vector/swf/SWFBudget.h"
+#include "foundation/FormatString.h"
+
 namespace lorimo::xvg {
 
 namespace {
@@ -18,12 +21,60 @@ struct Scratch {
     std::unordered_map<uint64_t, int32_t> vertexIds;
     std::vector<int32_t> vertexX, vertexY;
     std::vector<int32_t> listStart, listCursor, incident;
+    // The entries of each vertex's list grouped by the vertex at their far end, each group in list
+    // order, and per vertex the groups that may still hold a free entry.
+    std::vector<int32_t> grouped, groupFar, groupCursor, groupEnd;
+    std::vector<int32_t> activeStart, activeCount, active;
+    std::vector<std::pair<int32_t, int32_t>> slice;  // (far vertex, list position) of one vertex
     std::vector<uint8_t> taken;
     std::vector<ShapeEdge> edges, contours;
     std::vector<size_t> contourStarts;
 };
 
-void BuildEntry(std::vector<ShapeEdge>& entry, bool closedOnly, Scratch& s) {
+// The free edges at a vertex that lead to the same far vertex score the same turn, and among
+// equal turns the one earliest in the vertex's list wins: so only the first free entry of each
+// far vertex is a candidate. Grouping the list by far vertex makes a step cost the number of
+// distinct neighbours with free edges, not the number of free edges, at busy vertices.
+void GroupByFarVertex(Scratch& s) {
+    const size_t vertices = s.vertexX.size();
+    const size_t entries = s.incident.size();
+    s.grouped.resize(entries);
+    s.groupFar.clear();
+    s.groupCursor.clear();
+    s.groupEnd.clear();
+    s.activeStart.assign(vertices, 0);
+    s.activeCount.assign(vertices, 0);
+    s.active.clear();
+    std::vector<std::pair<int32_t, int32_t>>& slice = s.slice;
+    for (size_t v = 0; v < vertices; ++v) {
+        const int32_t begin = s.listStart[v], end = s.listStart[v + 1];
+        slice.clear();
+        for (int32_t k = begin; k < end; ++k) {
+            const ShapeEdge& e = s.edges[static_cast<size_t>(s.incident[static_cast<size_t>(k)])];
+            slice.emplace_back(static_cast<size_t>(e.fromVertex) == v ? e.toVertex : e.fromVertex, k);
+        }
+        std::sort(slice.begin(), slice.end());
+        s.activeStart[v] = static_cast<int32_t>(s.active.size());
+        for (size_t i = 0; i < slice.size(); ++i) {
+            s.grouped[static_cast<size_t>(begin) + i] = slice[i].second;
+            if (i == 0 || slice[i].first != slice[i - 1].first) {
+                s.active.push_back(static_cast<int32_t>(s.groupFar.size()));
+                s.groupFar.push_back(slice[i].first);
+                s.groupCursor.push_back(begin + static_cast<int32_t>(i));
+                s.groupEnd.push_back(begin + static_cast<int32_t>(i));
+            }
+            ++s.groupEnd.back();
+        }
+        s.activeCount[v] = static_cast<int32_t>(s.active.size()) - s.activeStart[v];
+    }
+}
+
+// Candidates weighed between two reports to the budget.
+constexpr int64_t kStepsPerReport = 1 << 16;
+
+// False when the budget stopped the building.
+bool BuildEntry(std::vector<ShapeEdge>& entry, bool closedOnly, Scratch& s, swf::SWFBudget* budget,
+                const std::string& where) {
     s.edges.clear();
     for (const ShapeEdge& e : entry) {
         if (e.fromX != e.toX || e.fromY != e.toY) s.edges.push_back(e);
@@ -60,12 +111,12 @@ void BuildEntry(std::vector<ShapeEdge>& entry, bool closedOnly, Scratch& s) {
         s.incident[static_cast<size_t>(s.listCursor[static_cast<size_t>(s.edges[i].fromVertex)]++)] = static_cast<int32_t>(i);
         s.incident[static_cast<size_t>(s.listCursor[static_cast<size_t>(s.edges[i].toVertex)]++)] = static_cast<int32_t>(i);
     }
-    // The cursor now marks where each vertex's untaken entries begin.
-    s.listCursor.assign(s.listStart.begin(), s.listStart.end() - 1);
+    GroupByFarVertex(s);
     s.taken.assign(n, 0);
 
     s.contours.clear();
     s.contourStarts.clear();
+    int64_t steps = 0;
     for (size_t first = 0; first < n; ++first) {
         if (s.taken[first]) continue;
         s.contourStarts.push_back(s.contours.size());
@@ -83,35 +134,52 @@ void BuildEntry(std::vector<ShapeEdge>& entry, bool closedOnly, Scratch& s) {
             const auto c = static_cast<size_t>(traversed.toVertex);
             const auto p = static_cast<size_t>(traversed.fromVertex);
 
-            // Skip the taken entries at the front of C's list once, so busy vertices stay cheap.
-            int32_t& cursor = s.listCursor[c];
-            const int32_t end = s.listStart[c + 1];
-            while (cursor < end && s.taken[static_cast<size_t>(s.incident[static_cast<size_t>(cursor)])]) ++cursor;
-
             float best = FLT_MAX;
+            int32_t winnerPosition = INT32_MAX;
             int64_t winner = -1;
-            bool winnerReversed = false;
-            for (int32_t k = cursor; k < end; ++k) {
-                const auto candidate = static_cast<size_t>(s.incident[static_cast<size_t>(k)]);
-                if (s.taken[candidate]) continue;
-                const ShapeEdge& e = s.edges[candidate];
-                const bool backwards = static_cast<size_t>(e.toVertex) == c;
-                const auto q = static_cast<size_t>(backwards ? e.fromVertex : e.toVertex);
-                // The cross product in wrapping 64-bit arithmetic, compared as a float.
+            const auto groupsAt = static_cast<size_t>(s.activeStart[c]);
+            int32_t& activeCount = s.activeCount[c];
+            steps += activeCount;
+            if (budget && steps >= kStepsPerReport) {
+                if (!budget->TakeContourSteps(steps, where)) {
+                    entry.clear();
+                    return false;
+                }
+                steps = 0;
+            }
+            for (int32_t i = 0; i < activeCount;) {
+                const auto g = static_cast<size_t>(s.active[groupsAt + static_cast<size_t>(i)]);
+                // Entries taken from the other end (or as a contour's first edge) are skipped
+                // once, when they reach the front of their group.
+                int32_t& cursor = s.groupCursor[g];
+                while (cursor < s.groupEnd[g] &&
+                       s.taken[static_cast<size_t>(s.incident[static_cast<size_t>(s.grouped[static_cast<size_t>(cursor)])])]) {
+                    ++cursor;
+                }
+                if (cursor == s.groupEnd[g]) {
+                    s.active[groupsAt + static_cast<size_t>(i)] = s.active[groupsAt + static_cast<size_t>(activeCount - 1)];
+                    --activeCount;
+                    continue;
+                }
+                ++i;
+                const int32_t position = s.grouped[static_cast<size_t>(cursor)];
+                const auto q = static_cast<size_t>(s.groupFar[g]);
+                // The cross product in wrapping 64-bit arithmetic, compared as a float; among
+                // equal values the entry earliest in C's list wins.
                 const uint64_t px = static_cast<uint64_t>(int64_t{s.vertexX[p]} - s.vertexX[c]);
                 const uint64_t py = static_cast<uint64_t>(int64_t{s.vertexY[p]} - s.vertexY[c]);
                 const uint64_t qx = static_cast<uint64_t>(int64_t{s.vertexX[q]} - s.vertexX[c]);
                 const uint64_t qy = static_cast<uint64_t>(int64_t{s.vertexY[q]} - s.vertexY[c]);
                 const auto turn = static_cast<float>(static_cast<int64_t>(px * qy - py * qx));
-                if (turn < best) {
+                if (turn < best || (turn == best && position < winnerPosition)) {
                     best = turn;
-                    winner = static_cast<int64_t>(candidate);
-                    winnerReversed = backwards;
+                    winnerPosition = position;
+                    winner = s.incident[static_cast<size_t>(position)];
                 }
             }
             if (winner < 0) break;
             current = static_cast<size_t>(winner);
-            reversed = winnerReversed;
+            reversed = static_cast<size_t>(s.edges[current].toVertex) == c;
         }
     }
 
@@ -127,6 +195,7 @@ void BuildEntry(std::vector<ShapeEdge>& entry, bool closedOnly, Scratch& s) {
         entry.insert(entry.end(), s.contours.begin() + static_cast<std::ptrdiff_t>(begin),
                      s.contours.begin() + static_cast<std::ptrdiff_t>(begin + count));
     }
+    return !budget || budget->TakeContourSteps(steps, where);
 }
 
 class Converter {
@@ -135,14 +204,17 @@ public:
         : receiver_(receiver), fills_(std::move(fills)), lines_(std::move(lines)), onLayer_(std::move(onLayer)) {}
 
     void Run(swf::SHAPE& shape, swf::SWFStream& stream) {
-        while (auto record = shape.ReadRecord(stream)) Handle(*record);
+        budget_ = stream.GetBudget();
+        while (auto record = shape.ReadRecord(stream)) Handle(*record, stream);
         Flush(line_, fill0_, fill1_);
-        CloseLayer();
+        CloseLayer(stream);
+        // A stopped budget fails the load: the unfinished shape is not drawn.
+        if (budget_ && budget_->IsStopped()) return;
         Emit();
     }
 
 private:
-    void Handle(const swf::SHAPE::RECORD& record) {
+    void Handle(const swf::SHAPE::RECORD& record, swf::SWFStream& stream) {
         switch (record.kind) {
             case swf::SHAPE::kStraightEdge: {
                 const auto& r = static_cast<const swf::SHAPE::STRAIGHT_EDGE_RECORD&>(record);
@@ -173,7 +245,7 @@ private:
                 if (r.changeFill1) fill1_ = Global(r.fillStyle1, fillBase_);
                 if (r.changeLine) line_ = Global(r.lineStyle, lineBase_);
                 if (r.changeLine && r.changeFill0 && r.changeFill1 && line_ == 0 && fill0_ == 0 && fill1_ == 0) {
-                    CloseLayer();
+                    CloseLayer(stream);
                 }
                 break;
             }
@@ -226,9 +298,15 @@ private:
         run_.clear();
     }
 
-    void CloseLayer() {
-        BuildContours(fillMap_, true);
-        BuildContours(lineMap_, false);
+    void CloseLayer(swf::SWFStream& stream) {
+        if (budget_) {
+            const std::string where = FormatString("chaining the layer ending at byte %s", stream.GetPosition());
+            BuildContours(fillMap_, true, budget_, where);
+            BuildContours(lineMap_, false, budget_, where);
+        } else {
+            BuildContours(fillMap_, true);
+            BuildContours(lineMap_, false);
+        }
         fillLayers_.push_back(std::move(fillMap_));
         lineLayers_.push_back(std::move(lineMap_));
         fillMap_.clear();
@@ -303,6 +381,7 @@ private:
     }
 
     IShape& receiver_;
+    swf::SWFBudget* budget_ = nullptr;
     std::vector<FILLSTYLE> fills_;
     std::vector<LINESTYLE2> lines_;
     LayerCallback onLayer_;
@@ -316,9 +395,13 @@ private:
 
 }  // namespace
 
-void BuildContours(EdgeMap& edges, bool closedOnly) {
+void BuildContours(EdgeMap& edges, bool closedOnly, swf::SWFBudget* budget, const std::string& where) {
     Scratch scratch;
-    for (auto& [index, entry] : edges) BuildEntry(entry, closedOnly, scratch);
+    bool going = true;
+    for (auto& [index, entry] : edges) {
+        if (going) going = BuildEntry(entry, closedOnly, scratch, budget, where);
+        if (!going) entry.clear();
+    }
 }
 
 void ExportShape(IShape& receiver, swf::SHAPEWITHSTYLE& shape, swf::SWFStream& stream, LayerCallback onLayer) {
@@ -326,9 +409,10 @@ void ExportShape(IShape& receiver, swf::SHAPEWITHSTYLE& shape, swf::SWFStream& s
     converter.Run(shape, stream);
 }
 
-void ExportGlyphShape(IShape& receiver, const std::vector<uint8_t>& glyphBytes) {
+void ExportGlyphShape(IShape& receiver, const std::vector<uint8_t>& glyphBytes, swf::SWFBudget* budget) {
     InputMemoryStream memory(glyphBytes.data(), glyphBytes.size());
     swf::SWFStream stream(&memory, static_cast<int64_t>(glyphBytes.size()));
+    stream.SetBudget(budget);
     swf::SHAPE shape(stream, 3, static_cast<int>(glyphBytes.size()));
     Converter converter(receiver, {FILLSTYLE()}, {}, nullptr);
     converter.Run(shape, stream);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "engine/vector/swf/SWFRecords.h"
@@ -58,12 +59,15 @@ using LayerCallback =
 // Converts the shape records that follow the style arrays of a shape definition, read from stream.
 void ExportShape(IShape& receiver, swf::SHAPEWITHSTYLE& shape, swf::SWFStream& stream, LayerCallback onLayer);
 
-// Converts one font glyph's bytes (shape version 3, one solid fill, no line styles).
-void ExportGlyphShape(IShape& receiver, const std::vector<uint8_t>& glyphBytes);
+// Converts one font glyph's bytes (shape version 3, one solid fill, no line styles); its records
+// count against the budget when there is one.
+void ExportGlyphShape(IShape& receiver, const std::vector<uint8_t>& glyphBytes, swf::SWFBudget* budget = nullptr);
 
 // Chains each entry's edges into contours in place: zero-length edges go, every remaining edge
 // lands in exactly one contour, taking at each vertex the free edge with the smallest turn. With
-// closedOnly, contours of one edge or of two straight edges are dropped.
-void BuildContours(EdgeMap& edges, bool closedOnly);
+// closedOnly, contours of one edge or of two straight edges are dropped. With a budget, the
+// candidates weighed count against it (where says where, for its message); once it stops, the
+// building stops and the entries are left empty.
+void BuildContours(EdgeMap& edges, bool closedOnly, swf::SWFBudget* budget = nullptr, const std::string& where = {});
 
 }  // namespace lorimo::xvg

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
 
 #include <cstring>
 #include <filesystem>
@@ -10,6 +15,7 @@
 #include "engine/text/TextResources.h"
 #include "engine/text/fonts/FontManager.h"
 #include "engine/text/fonts/tests/TestFonts.h"
+#include "foundation/Config.h"
 #include "foundation/testing/LogCapture.h"
 #include "foundation/testing/TempDir.h"
 
@@ -162,6 +168,72 @@ TEST(FontManagerTest, AStreamOfUnknownSizeIsReadToItsEnd) {
     writer.join();
     ASSERT_TRUE(id.IsValid());
     EXPECT_EQ(fonts.GetFont(id)->data, font);
+}
+
+// Sets one engine configuration key for the life of the object.
+class ConfigKey {
+public:
+    ConfigKey(const char* key, const Json::Value& value) : saved_(GetEngineConfig()) {
+        if (!GetEngineConfig().isObject()) GetEngineConfig() = Json::Value(Json::objectValue);
+        GetEngineConfig()[key] = value;
+    }
+    ~ConfigKey() { GetEngineConfig() = saved_; }
+
+private:
+    Json::Value saved_;
+};
+
+TEST(FontManagerTest, FontsLargerThanTheLimitAreRefused) {
+    const std::vector<uint8_t> font = test::TestFontBytes("typo_metrics.ttf");
+    const auto limit = static_cast<int32_t>(font.size()) - 1;
+    EXPECT_EQ(FontManager().GetMaxFontBytes(), kDefaultMaxFontBytes);
+    ConfigKey key("core.text.max_font_bytes", limit);
+    FontManager fonts;
+    EXPECT_EQ(fonts.GetMaxFontBytes(), limit);
+    test::TempDir dir;
+    test::LogCapture log;
+
+    // Bytes handed over directly.
+    std::vector<uint8_t> bytes = font;
+    EXPECT_FALSE(fonts.LoadFont(bytes).IsValid());
+    EXPECT_EQ(bytes, font);
+    EXPECT_TRUE(log.Contains("ERROR FontManager::LoadFont: font of " + std::to_string(font.size()) +
+                             " bytes is larger than the limit of " + std::to_string(limit) + " bytes"));
+
+    // A file whose size is known is refused before it is read.
+    const std::string file = dir / "font.ttf";
+    WriteBytes(file, font);
+    EXPECT_FALSE(fonts.LoadFontFile(FilePath(file)).IsValid());
+    EXPECT_TRUE(log.Contains("ERROR FontManager::LoadFontFile: font file larger than the limit of " +
+                             std::to_string(limit) + " bytes: $NONE" + file));
+
+    // A pipe that never ends is read one byte past the limit and then refused; the writer sees
+    // the pipe closed.
+    const std::string pipe = dir / "endless.pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        const int fd = open(pipe.c_str(), O_WRONLY);
+        if (fd < 0) return;
+        const std::vector<uint8_t> block(4096, 0x41);
+        while (!stop && write(fd, block.data(), block.size()) > 0) {
+        }
+        close(fd);
+    });
+    const sighandler_t previous = signal(SIGPIPE, SIG_IGN);
+    EXPECT_FALSE(fonts.LoadFontFile(FilePath(pipe)).IsValid());
+    stop = true;
+    writer.join();
+    signal(SIGPIPE, previous);
+    EXPECT_TRUE(log.Contains("ERROR FontManager::LoadFontFile: font file larger than the limit of " +
+                             std::to_string(limit) + " bytes: $NONE" + pipe));
+    EXPECT_FALSE(log.Contains(kNotAFont));
+
+    // The size of the font itself is accepted.
+    ConfigKey exact("core.text.max_font_bytes", limit + 1);
+    FontManager roomy;
+    bytes = font;
+    EXPECT_TRUE(roomy.LoadFont(bytes).IsValid());
 }
 
 TEST(FontManagerTest, AShortReadIsAnErrorAndNotRemembered) {

@@ -108,6 +108,25 @@ TEST(LineBreaksTest, Unibreak) {
     }
 }
 
+TEST(LineBreaksTest, CodePointsOutsideUnicodeBreakLikeTheReplacementCharacter) {
+    // 0xFFFFFFFF is libunibreak's own end-of-text marker: passed through, it aborts the process.
+    const wchar_t bad[] = {static_cast<wchar_t>(0xFFFFFFFF), static_cast<wchar_t>(0x110000),
+                           static_cast<wchar_t>(0xD800), static_cast<wchar_t>(0xDFFF)};
+    for (const wchar_t c : bad) {
+        const std::wstring text = std::wstring(L"ab ") + c + L" cd";
+        std::wstring replaced = text;
+        replaced[3] = 0xFFFD;
+        EXPECT_EQ(Kinds(ComputeLineBreaks(text.data(), text.size())),
+                  Kinds(ComputeLineBreaks(replaced.data(), replaced.size())))
+            << std::hex << static_cast<uint32_t>(c);
+        EXPECT_EQ(Kinds(ComputeWordLineBreaks(text.data(), text.size())),
+                  Kinds(ComputeWordLineBreaks(replaced.data(), replaced.size())))
+            << std::hex << static_cast<uint32_t>(c);
+        // The caller's text is not changed.
+        EXPECT_EQ(static_cast<uint32_t>(text[3]), static_cast<uint32_t>(c));
+    }
+}
+
 TEST(LineBreaksTest, WordFilterOnlyWithdrawsAllowedBreaks) {
     const std::wstring text =
         L"Hello, world! e-mail 1,5 km (x) \x4E00\x4E8C\x3002 \x05E9\x05DC\x05D5\x05DD. a\r\nb\x2028" L"c";

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/text/layout/ShapingFeatures.h"
 #include "engine/text/layout/TextLayout.h"
 #include "engine/text/layout/tests/TextLayoutTestFonts.h"
 #include "foundation/testing/LogCapture.h"
@@ -51,6 +52,34 @@ TEST(TextLayoutLinesTest, LinesAreStackedFromTheTop) {
     ASSERT_EQ(wide.lines.size(), 1u);
     EXPECT_EQ(GlyphXs(wide.lines[0]), (std::vector<float>{0.0f, 0.6f, 1.2f, 1.45f}));
     EXPECT_FLOAT_EQ(wide.lines[0].bounds.maxX, 2.05f);
+}
+
+TEST(TextLayoutLinesTest, ExtremeLetterSpacingIsClampedAndSummedWithoutOverflow) {
+    // The test font has 1000 units per em; spacing is held within 100 em.
+    struct Case {
+        float em;
+        int32_t units;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {1e6f, 100000}, {2147483.0f, 100000}, {1e12f, 100000}, {inf, 100000},
+        {std::numeric_limits<float>::quiet_NaN(), 0}, {-inf, 0}, {50.0f, 50000},
+    };
+    for (const Case& c : cases) {
+        const TextLayout layout(LayoutFonts::Get().manager, LayoutFonts::Get().basic, {}, L"AB A",
+                                TextLayoutOptions{0, 0, c.em}, false);
+        ASSERT_FALSE(layout.clusters.empty()) << c.em;
+        for (const auto& cluster : layout.clusters) EXPECT_EQ(cluster.letterSpacing, c.units) << c.em;
+        for (const auto& unit : layout.breakUnits) {
+            EXPECT_TRUE(std::isfinite(unit.width) && unit.width > 0.0f) << c.em << " " << unit.width;
+        }
+        const TextLayout::LineLayout lines(layout, 0.0f);
+        ASSERT_EQ(lines.lines.size(), 1u) << c.em;
+        const std::vector<float> xs = GlyphXs(lines.lines[0]);
+        ASSERT_EQ(xs.size(), 4u) << c.em;
+        for (size_t i = 1; i < xs.size(); ++i) EXPECT_GT(xs[i], xs[i - 1]) << c.em;
+        EXPECT_FLOAT_EQ(xs[1], 0.6f + static_cast<float>(c.units) / 1000.0f) << c.em;
+    }
 }
 
 TEST(TextLayoutLinesTest, Alignment) {
@@ -123,8 +152,11 @@ TEST(TextLayoutLinesTest, ATallerFallbackFontMovesTheLinesDown) {
 
 TEST(TextLayoutLinesTest, RejectedTextIsReportedNotSilentlyEmpty) {
     LayoutFonts& f = LayoutFonts::Get();
-    // A letter spacing that makes the text wider than the fitter's 32-bit widths can hold.
-    const TextLayout wide(f.manager, f.basic, {}, L"AB AB", TextLayoutOptions{0, 0, 200000.0f}, false);
+    // The largest letter spacing over a text long enough to be wider than the fitter's 32-bit
+    // widths can hold (131,072 em).
+    std::wstring longText;
+    for (int i = 0; i < 700; ++i) longText += L"AB ";
+    const TextLayout wide(f.manager, f.basic, {}, longText, TextLayoutOptions{0, 0, kMaxLetterSpacingEm}, false);
     {
         test::LogCapture log;
         const TextLayout::LineLayout lines(wide, 0.0f);

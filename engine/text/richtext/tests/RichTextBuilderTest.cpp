@@ -217,7 +217,10 @@ TEST(RichTextBuilderTest, ListLabels) {
         {RichTextListType::LowerAlpha, 27, L"aa."}, {RichTextListType::LowerAlpha, 28, L"ab."},
         {RichTextListType::LowerAlpha, 53, L"ba."}, {RichTextListType::LowerAlpha, 702, L"zz."},
         {RichTextListType::LowerAlpha, 703, L"aaa."}, {RichTextListType::LowerRoman, -1, L"?."},
-        {RichTextListType::LowerRoman, 1994, L"mcmxciv."}, {RichTextListType::LowerRoman, 4000, L"mmmm."},
+        {RichTextListType::LowerRoman, 1994, L"mcmxciv."}, {RichTextListType::LowerRoman, 3999, L"mmmcmxcix."},
+        // Past the numerals' range the label is decimal rather than one letter per thousand.
+        {RichTextListType::LowerRoman, 4000, L"4000."},
+        {RichTextListType::LowerRoman, 2147483647, L"2147483647."},
         {RichTextListType::LowerRoman, 49, L"xlix."},
     };
     for (const Case& c : cases) {

@@ -2,6 +2,8 @@
 
 #include <hb.h>
 
+#include <limits>
+
 #include "engine/text/richtext/RichText.h"
 #include "engine/text/richtext/ShapedRichText.h"
 #include "engine/text/richtext/tests/RichTextTestFonts.h"
@@ -145,6 +147,23 @@ TEST(RichTextShapingTest, LetterSpacingAndFontFlagsTurnLigaturesOff) {
     fonts.manager.SetFontMetrics(fonts.fixed, original);
     EXPECT_EQ(plain.bodyGlyphs.size(), 3u);
     EXPECT_EQ(plain.fonts[0].metrics.ligaturesDisabled, 1);
+}
+
+TEST(RichTextShapingTest, ExtremeLetterSpacingIsHeldWithinOneHundredEm) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float em;
+        float spacing;  // at size 16
+    } cases[] = {{1e6f, 1600.0f}, {1e12f, 1600.0f}, {inf, 1600.0f}, {-inf, -1600.0f},
+                 {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
+    for (const auto& c : cases) {
+        RichTextSpanStyle spaced = Fixed();
+        spaced.letterSpacing = c.em;
+        const ShapedRichText s = Shape(BuildSpans({{L"ab", spaced}}));
+        ASSERT_GE(s.bodyChars.size(), 2u) << c.em;
+        EXPECT_EQ(s.bodyChars[0].letterSpacing, c.spacing) << c.em;
+        EXPECT_EQ(s.bodyChars[1].letterSpacing, c.spacing) << c.em;
+    }
 }
 
 TEST(RichTextShapingTest, MarksJoinTheirBaseAndTheLeftCharacterLosesItsSpacing) {

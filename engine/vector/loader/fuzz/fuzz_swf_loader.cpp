@@ -1,6 +1,6 @@
 // SWF loading over outside bytes: the load without content (definitions, placements, sprites,
 // buttons, texts, image sizes; nothing written), the bounds, the merge and the prefab data with its
-// node tree. The shape and glyph conversion is the SWF reader target's.
+// node tree. Loading with content is fuzz_swf_loader_content's.
 
 #include <cstddef>
 #include <cstdint>

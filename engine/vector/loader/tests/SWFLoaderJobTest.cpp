@@ -218,6 +218,22 @@ TEST_F(SWFLoaderJobTest, DestroyingTheLoaderCancelsWithoutACompletion) {
     EXPECT_TRUE(log.All().empty());
 }
 
+TEST_F(SWFLoaderJobTest, ACancelledJobStopsAtItsNextStep) {
+    const Path file = WriteSWF("scene.swf", SceneFile());
+    SWFLoaderJobResult result;
+    auto job = MakeJob<SWFLoaderJob>(SWFLoaderJob{"model_3", file, Path(PathLocation::NONE, dir / "bitmaps")},
+                                     [&](int32_t, SWFLoaderJobResult r) { result = std::move(r); });
+    // The load gives its worker back after 21 lossless images; the cancel comes in between.
+    job->ExecuteStep();
+    ASSERT_FALSE(job->IsFinished());
+    job->RequestCancel();
+    job->ExecuteStep();
+    ASSERT_TRUE(job->IsFinished());
+    job->Complete();
+    EXPECT_EQ(result.error, int32_t(SWFLoadError::Cancelled));
+    EXPECT_TRUE(result.prefabData.nodes.empty());
+}
+
 // Records what a job shows in the debug interface.
 class RecordingDebugUI final : public IJobDebugUI {
 public:

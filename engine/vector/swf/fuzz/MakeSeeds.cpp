@@ -1,5 +1,5 @@
 // Writes the seed corpus of the SWF fuzz target with the test-side SWF writer: small files of each
-// tag class, uncompressed and zlib-compressed, with truncated variants.
+// tag class, uncompressed and zlib-compressed, with truncated variants, and small costly files.
 //
 //   build/test/engine/vector/swf_fuzz_seeds engine/vector/swf/fuzz/corpus
 
@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/vector/swf/testing/HostileSWF.h"
 #include "engine/vector/swf/testing/SWFWriter.h"
 
 using namespace lorimo::xvg::swf;
@@ -231,5 +232,14 @@ int main(int argc, char** argv) {
     lying.declaredLength = 20;
     Write("declared_short_z.swf", File(Concat({Shape(3, true, true, true), end}), lying));
     Write("empty.swf", File({}));
+
+    // Costly shapes and placements in small files, for the loading targets: edges meeting at one
+    // vertex, empty placements in a sprite, style arrays, one shape placed many times, nested
+    // sprites doubling stroked copies.
+    Write("spokes_z.swf", SpokesFile(2000));
+    Write("empty_placements_z.swf", EmptyPlacementsFile(5000));
+    Write("style_arrays_z.swf", StyleArraysFile(20, 200));
+    Write("repeated_placements_z.swf", RepeatedPlacementsFile(200, 100));
+    Write("nested_sprites_z.swf", NestedSpritesFile(8));
     return 0;
 }

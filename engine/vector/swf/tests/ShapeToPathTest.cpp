@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <climits>
+#include <map>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -248,6 +250,120 @@ TEST(ShapeToPath, EveryEdgeLandsInExactlyOneContour) {
         std::sort(expected.begin(), expected.end());
         std::sort(got.begin(), got.end());
         ASSERT_EQ(got, expected) << "round " << round;
+    }
+}
+
+// The contour builder as plainly as it can be said: at every step scan every free edge at the
+// vertex. Quadratic at busy vertices, but a reference for what the builder must produce.
+std::vector<ShapeEdge> ScanContours(const std::vector<ShapeEdge>& input, bool closedOnly) {
+    std::vector<ShapeEdge> edges;
+    for (const ShapeEdge& e : input)
+        if (e.fromX != e.toX || e.fromY != e.toY) edges.push_back(e);
+    std::map<std::pair<int32_t, int32_t>, int32_t> ids;
+    std::vector<std::pair<int32_t, int32_t>> points;
+    auto vertex = [&](int32_t x, int32_t y) {
+        auto [it, inserted] = ids.try_emplace({x, y}, int32_t(points.size()));
+        if (inserted) points.push_back({x, y});
+        return it->second;
+    };
+    for (ShapeEdge& e : edges) {
+        e.fromVertex = vertex(e.fromX, e.fromY);
+        e.toVertex = vertex(e.toX, e.toY);
+    }
+    std::vector<std::vector<size_t>> lists(points.size());
+    for (size_t i = 0; i < edges.size(); ++i) {
+        lists[size_t(edges[i].fromVertex)].push_back(i);
+        lists[size_t(edges[i].toVertex)].push_back(i);
+    }
+    std::vector<bool> taken(edges.size(), false);
+    std::vector<std::vector<ShapeEdge>> contours;
+    for (size_t first = 0; first < edges.size(); ++first) {
+        if (taken[first]) continue;
+        contours.emplace_back();
+        size_t current = first;
+        bool reversed = false;
+        for (;;) {
+            taken[current] = true;
+            ShapeEdge t = edges[current];
+            if (reversed) {
+                std::swap(t.fromX, t.toX);
+                std::swap(t.fromY, t.toY);
+                std::swap(t.fromVertex, t.toVertex);
+            }
+            contours.back().push_back(t);
+            const auto [cx, cy] = points[size_t(t.toVertex)];
+            const auto [px, py] = points[size_t(t.fromVertex)];
+            float best = FLT_MAX;
+            long winner = -1;
+            bool winnerReversed = false;
+            for (size_t k : lists[size_t(t.toVertex)]) {
+                if (taken[k]) continue;
+                const bool backwards = edges[k].toVertex == t.toVertex;
+                const auto [qx, qy] = points[size_t(backwards ? edges[k].fromVertex : edges[k].toVertex)];
+                const uint64_t a = uint64_t(int64_t{px} - cx), b = uint64_t(int64_t{py} - cy);
+                const uint64_t c = uint64_t(int64_t{qx} - cx), d = uint64_t(int64_t{qy} - cy);
+                const auto turn = float(int64_t(a * d - b * c));
+                if (turn < best) {
+                    best = turn;
+                    winner = long(k);
+                    winnerReversed = backwards;
+                }
+            }
+            if (winner < 0) break;
+            current = size_t(winner);
+            reversed = winnerReversed;
+        }
+    }
+    std::vector<ShapeEdge> out;
+    for (const auto& contour : contours) {
+        if (closedOnly && (contour.size() < 2 || (contour.size() == 2 && contour[0].kind == 1 && contour[1].kind == 1)))
+            continue;
+        out.insert(out.end(), contour.begin(), contour.end());
+    }
+    return out;
+}
+
+TEST(ShapeToPath, ContoursMatchTheStraightforwardScan) {
+    // Few distinct points make busy vertices, many parallel edges and many equal turns; wide
+    // coordinates make the cross product wrap and round as a float.
+    struct Case {
+        const char* name;
+        int32_t low, high;
+        int edges;
+    };
+    const Case cases[] = {
+        {"crowded", 0, 3, 60}, {"sparse", -50, 50, 80}, {"wide", INT32_MIN, INT32_MAX, 40}, {"busy", 0, 1, 200},
+    };
+    std::mt19937 random(11);
+    for (const Case& c : cases) {
+        std::uniform_int_distribution<int32_t> coordinate(c.low, c.high);
+        for (int round = 0; round < 40; ++round) {
+            std::vector<ShapeEdge> edges;
+            for (int i = 0; i < c.edges; ++i) {
+                ShapeEdge e;
+                e.kind = 1 + int32_t(random() % 2);
+                e.fillStyle = 1;
+                e.fromX = coordinate(random);
+                e.fromY = coordinate(random);
+                e.toX = coordinate(random);
+                e.toY = coordinate(random);
+                e.controlX = i;
+                edges.push_back(e);
+            }
+            for (const bool closedOnly : {false, true}) {
+                EdgeMap map;
+                map[1] = edges;
+                BuildContours(map, closedOnly);
+                const std::vector<ShapeEdge> expected = ScanContours(edges, closedOnly);
+                ASSERT_EQ(map[1].size(), expected.size()) << c.name << " round " << round;
+                for (size_t i = 0; i < expected.size(); ++i) {
+                    // Vertex numbers mean nothing after the build.
+                    ShapeEdge got = map[1][i], want = expected[i];
+                    got.fromVertex = got.toVertex = want.fromVertex = want.toVertex = 0;
+                    ASSERT_EQ(got, want) << c.name << " round " << round << " edge " << i;
+                }
+            }
+        }
     }
 }
 
