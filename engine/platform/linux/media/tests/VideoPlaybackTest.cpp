@@ -1,10 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -46,11 +55,12 @@ protected:
         return path;
     }
 
-    // Updates the backend until `done` holds (at most a few seconds).
+    // Updates the backend until `done` holds; the time-out only ends a wait for a load that hangs.
     static bool UpdateUntil(VideoPlayback& backend, const std::function<bool()>& done) {
-        for (int i = 0; i < 500 && !done(); ++i) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < giveUp) {
             backend.Update(0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return done();
     }
@@ -88,13 +98,11 @@ TEST_F(VideoPlaybackTest, QueuedPlayersLoadOnePerUpdateLaterQueuedFirstAndTellTh
     backend.DestroyPlayer(dropped);  // no longer ours: nothing happens
 
     backend.Update(0);
-    EXPECT_EQ(second->GetWidth(), 32) << "the later-queued player loads first";
-    EXPECT_EQ(first->GetWidth(), 0);
-    backend.Update(0);
+    EXPECT_EQ(backend.GetPendingLoadCount(), 1u) << "one load per update";
+    ASSERT_TRUE(UpdateUntil(backend, [&] { return first->IsLoaded() && second->IsLoaded(); }));
+    EXPECT_EQ(second->GetWidth(), 32);
     EXPECT_EQ(first->GetWidth(), 64);
     EXPECT_EQ(first->GetHeight(), 32);
-
-    ASSERT_TRUE(UpdateUntil(backend, [&] { return first->IsLoaded() && second->IsLoaded(); }));
     EXPECT_EQ(heard, std::vector<std::string>{"2 ok"});
     EXPECT_FALSE(first->HasError());
     bool called = false;
@@ -103,6 +111,156 @@ TEST_F(VideoPlaybackTest, QueuedPlayersLoadOnePerUpdateLaterQueuedFirstAndTellTh
     EXPECT_NEAR(first->GetDuration(), 1000, 60);
     EXPECT_EQ(first->GetAudioNode(), nullptr) << "without an audio graph there is no decoder node";
     EXPECT_EQ(first->GetVolume(), 0.0f);
+}
+
+// A named pipe stands for a movie that takes its time to open: once a reader has it open, reading
+// waits until this test releases the movie's bytes.
+class HeldMovie {
+public:
+    HeldMovie(const std::filesystem::path& dir, const std::string& movie) : path_((dir / "held.ts").string()) {
+        EXPECT_EQ(mkfifo(path_.c_str(), 0600), 0);
+        std::ifstream in(movie, std::ios::binary);
+        bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        writer_ = std::thread([this] { Write(); });
+    }
+    ~HeldMovie() {
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            abandoned_ = true;
+        }
+        Release();
+        writer_.join();
+    }
+    const std::string& Path() const { return path_; }
+    // Waits until a reader has opened the pipe (false when none came for a long while).
+    bool WaitForReader() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(20), [this] { return readerCame_; });
+    }
+    void Release() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        release_ = true;
+        changed_.notify_all();
+    }
+    // True when the movie was written because the wait for Release ran out.
+    bool GaveUp() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return gaveUp_;
+    }
+
+private:
+    void Write() {
+        // A reader that closes early must not end the test with SIGPIPE.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+        int fd = -1;
+        for (;;) {
+            fd = open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) break;
+            {
+                std::lock_guard<std::mutex> guard(mutex_);
+                if (abandoned_) return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            readerCame_ = true;
+            changed_.notify_all();
+            // A reader that hangs on the pipe is only let go after a long while.
+            gaveUp_ = !changed_.wait_for(lock, std::chrono::seconds(20), [this] { return release_; });
+        }
+        for (size_t at = 0; at < bytes_.size();) {
+            const ssize_t n = write(fd, bytes_.data() + at, bytes_.size() - at);
+            if (n <= 0) break;
+            at += size_t(n);
+        }
+        close(fd);
+    }
+
+    std::string path_;
+    std::string bytes_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool readerCame_ = false, release_ = false, gaveUp_ = false, abandoned_ = false;
+    std::thread writer_;
+};
+
+// Update never opens a movie itself: the opening thread does, one movie at a time in the order the
+// loads were started (the later-queued player first), and Update only picks up what was opened.
+TEST_F(VideoPlaybackTest, UpdateNeverWaitsForAMovieToOpen) {
+    const std::string landscape = Movie("landscape.mp4", {});
+    const std::string broadcast = MoviePath("broadcast.ts");
+    ASSERT_TRUE(testing::MakeSoundChangeMovie(broadcast, "mpegts", {{48000, 2, 1, 1000, 1000}}));
+    HeldMovie held(dir_, broadcast);
+
+    VideoPlayback backend(NoGraph);
+    IVideoPlayer* first = backend.CreatePlayer();
+    IVideoPlayer* second = backend.CreatePlayer();
+    std::vector<std::string> heard;
+    first->AddLoadListener([&](IVideoPlayer*, bool ok) { heard.push_back(ok ? "first ok" : "first fail"); });
+    second->AddLoadListener([&](IVideoPlayer*, bool ok) { heard.push_back(ok ? "second ok" : "second fail"); });
+    first->QueueLoad(landscape);
+    second->QueueLoad(held.Path());
+
+    backend.Update(0);
+    EXPECT_FALSE(held.GaveUp()) << "Update waited for the movie to open";
+    ASSERT_TRUE(held.WaitForReader());
+    // The opening thread waits on the held movie, so the landscape movie, started next, waits too.
+    for (int i = 0; i < 20; ++i) {
+        backend.Update(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(backend.GetPendingLoadCount(), 0u);
+    EXPECT_FALSE(first->IsLoaded());
+    EXPECT_FALSE(second->IsLoaded());
+    EXPECT_EQ(first->GetWidth(), 0);
+    EXPECT_TRUE(heard.empty());
+
+    held.Release();
+    ASSERT_TRUE(UpdateUntil(backend, [&] { return first->IsLoaded() && second->IsLoaded(); }));
+    EXPECT_EQ(second->GetWidth(), 32);
+    EXPECT_EQ(second->GetHeight(), 16);
+    EXPECT_EQ(first->GetWidth(), 64);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "first ok"), 1);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "second ok"), 1);
+}
+
+// A player destroyed, or loading something else, while its movie is being opened never hears of
+// that movie; the backend goes away cleanly with the opening still under way.
+TEST_F(VideoPlaybackTest, AnOpeningThatNoPlayerWaitsForAnyMoreIsDropped) {
+    const std::string landscape = Movie("landscape.mp4", {});
+    const std::string broadcast = MoviePath("broadcast.ts");
+    ASSERT_TRUE(testing::MakeSoundChangeMovie(broadcast, "mpegts", {{48000, 2, 1, 1000, 1000}}));
+    HeldMovie held(dir_, broadcast);
+    int heardGone = 0;
+    {
+        VideoPlayback backend(NoGraph);
+        IVideoPlayer* gone = backend.CreatePlayer();
+        IVideoPlayer* changed = backend.CreatePlayer();
+        gone->AddLoadListener([&](IVideoPlayer*, bool) { ++heardGone; });
+        gone->QueueLoad(held.Path());
+        backend.Update(0);
+        ASSERT_TRUE(held.WaitForReader()) << "the opening is under way";
+        backend.DestroyPlayer(gone);
+
+        std::vector<bool> outcomes;
+        changed->AddLoadListener([&](IVideoPlayer*, bool ok) { outcomes.push_back(ok); });
+        changed->QueueLoad(MoviePath("missing.mp4"));
+        backend.Update(0);
+        changed->QueueLoad(landscape);  // a newer load replaces the one still waiting to be opened
+        backend.Update(0);
+        held.Release();
+        ASSERT_TRUE(UpdateUntil(backend, [&] { return changed->IsLoaded() || changed->HasError(); }));
+        EXPECT_TRUE(changed->IsLoaded());
+        EXPECT_EQ(outcomes, std::vector<bool>{true}) << "the replaced load is not reported";
+        EXPECT_EQ(changed->GetWidth(), 64);
+    }
+    EXPECT_EQ(heardGone, 0);
 }
 
 TEST_F(VideoPlaybackTest, APortraitMovieReportsTheTurnedSizeAndIsDrawnTurned) {
