@@ -32,21 +32,6 @@ namespace {
 using testing::MakeTestMovie;
 using testing::TestMovieOptions;
 
-// Collects the left channel of every mixed frame.
-class CollectingPort final : public AudioPort {
-public:
-    int PortQuery() override { return 0; }
-    void OnAudioFrame(IMediaFrame* frame) override {
-        auto* samples = static_cast<const float*>(frame->Lock());
-        if (!samples) return;
-        std::lock_guard<std::mutex> guard(mutex);
-        left.insert(left.end(), samples, samples + 2400);  // one 50 ms period of the graph format
-        frame->Unlock();
-    }
-    std::mutex mutex;
-    std::vector<float> left;
-};
-
 class VideoPlaybackTest : public testing::MediaTest {
 protected:
     std::string Movie(const char* name, const TestMovieOptions& options) {
@@ -331,23 +316,35 @@ TEST_F(VideoPlaybackTest, SoundAt44100HzReachesTheMixerAt48000HzWithTheVolumeApp
     player->SetVolume(0.5f);
     EXPECT_EQ(player->GetVolume(), 0.5f);
 
-    CollectingPort port;
+    // The mixer has no output, so its thread takes nothing: this test mixes each period itself
+    // once the decoder node's input holds it, so no period is mixed short however late either
+    // side runs.
     AudioNode* mixer = graph->CreateMixerNode();
-    AudioNode* output = graph->CreateOutputNode(&port);
     ASSERT_TRUE(graph->Connect(player->GetAudioNode(), mixer));
-    ASSERT_TRUE(graph->Connect(mixer, output));
+    auto* node = static_cast<AudioDecoderNode*>(AudioNodeImpl::FromHandle(player->GetAudioNode()));
+    auto available = [&] {
+        size_t n = 0;
+        node->GetTap()->WithInput([&](AudioMixerInput* input) { n = input ? input->Available() : 0; });
+        return n;
+    };
+    auto* mixing = static_cast<AudioMixerNode*>(AudioNodeImpl::FromHandle(mixer));
     player->Play();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
-    graph->Disconnect(mixer, output);
-    graph->DestroyNode(output);
+    std::vector<float> sound, period(2 * 2400);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool first = true;
+    while (sound.size() < 24000 + 4800 && std::chrono::steady_clock::now() < giveUp) {
+        if (available() < (first ? mixing->GetPrebufferThreshold() : 2400)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            continue;
+        }
+        ASSERT_TRUE(mixing->Mix(period.data()));
+        first = false;
+        for (size_t i = 0; i < 2400; ++i)
+            if (std::fabs(period[i]) > 1e-4f || !sound.empty()) sound.push_back(period[i]);  // from the first sound on
+    }
+    graph->Disconnect(player->GetAudioNode(), mixer);
     graph->DestroyNode(mixer);
 
-    std::vector<float> sound;
-    {
-        std::lock_guard<std::mutex> guard(port.mutex);
-        for (float v : port.left)
-            if (std::fabs(v) > 1e-4f || !sound.empty()) sound.push_back(v);  // from the first sound on
-    }
     ASSERT_GT(sound.size(), 24000u) << "half a second of sound at least";
     sound.resize(24000);
     int crossings = 0;
@@ -384,13 +381,16 @@ TEST_F(VideoPlaybackTest, PlaysPausesSeeksAndStopsAtTheEnd) {
     std::unique_ptr<GPUTexture> texture(GPUTexture::Create(GPUTextureFormat::RGBA8, 64, 32));
 
     EXPECT_FALSE(player->IsPlaying());
+    const auto started = std::chrono::steady_clock::now();
     player->Play();
     EXPECT_TRUE(player->IsPlaying());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(player->UpdateTexture(texture.get(), false, false)) << "a new picture while playing";
     const int playing = player->GetCurrentTime();
-    EXPECT_GE(playing, 250);
-    EXPECT_LE(playing, 900);
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    // The movie's clock keeps to real time: at least the time slept, at most the time passed.
+    EXPECT_GE(playing, 299);
+    EXPECT_LE(playing, std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() + 1);
     player->Pause();
     const int paused = player->GetCurrentTime();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
