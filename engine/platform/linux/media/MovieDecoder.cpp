@@ -70,6 +70,10 @@ AVCodecContext* OpenDecoder(const AVStream* stream) {
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec) return nullptr;
     AVCodecContext* context = avcodec_alloc_context3(codec);
+    if (!context) return nullptr;
+    // A picture's size is what the file says: the decoder refuses any larger than this, so that a
+    // small file cannot make it allocate pictures of any size.
+    context->max_pixels = MovieDecoder::kMaxPicturePixels;
     if (avcodec_parameters_to_context(context, stream->codecpar) < 0 || avcodec_open2(context, codec, nullptr) < 0) {
         avcodec_free_context(&context);
         return nullptr;
@@ -116,6 +120,10 @@ std::unique_ptr<MovieDecoder> MovieDecoder::Open(const std::string& path, std::s
     streams->audioIndex = av_find_best_stream(streams->format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (streams->videoIndex >= 0) {
         const AVStream* stream = streams->format->streams[streams->videoIndex];
+        if (int64_t(stream->codecpar->width) * stream->codecpar->height > kMaxPicturePixels) {
+            error = "the pictures are too large";
+            return nullptr;
+        }
         streams->video = OpenDecoder(stream);
         if (!streams->video) {
             error = "no decoder for the pictures";

@@ -42,6 +42,8 @@ public:
     // Sound rates outside this range are not played (a file's rate sizes the conversion buffers).
     static constexpr int32_t kMinSoundRate = 1000;
     static constexpr int32_t kMaxSoundRate = 384000;
+    // Pictures of more pixels than this (8K is 33 million) are not decoded.
+    static constexpr int64_t kMaxPicturePixels = int64_t(8192) * 8192;
 
     // Null, with FFmpeg's reason, when the file cannot be opened or has neither pictures nor sound.
     // The playback clock runs on `clock` (the monotonic clock when null).
