@@ -41,26 +41,35 @@ TEST(ObjectIdTest, ValidityAndEquality) {
     EXPECT_EQ(y.high, 1u);
 }
 
+// Each clock is read between two readings of the clock it must agree with, so the check holds
+// however long this thread is held up between them.
 TEST(ClockTest, WallClockAgreesWithTimeOfDay) {
-    timeval tv{};
-    gettimeofday(&tv, nullptr);
-    const double before = tv.tv_sec * 1000.0 + tv.tv_usec / 1000.0;
+    auto timeOfDay = [] {
+        timeval tv{};
+        gettimeofday(&tv, nullptr);
+        return tv.tv_sec * 1000.0 + tv.tv_usec / 1000.0;
+    };
+    const double before = timeOfDay();
     const double now = GetTimeMs();
+    const double after = timeOfDay();
     EXPECT_GE(now, before);
-    EXPECT_LT(now - before, 1000.0);
+    EXPECT_LE(now, after);
 }
 
 TEST(ClockTest, MonotonicClocksAdvanceTogether) {
     EXPECT_EQ(GetMachTimebase(), 1000000000);
-    const uint64_t t0 = GetMachTime();
+    auto ticksMs = [] { return static_cast<double>(GetMachTime()) * 1000.0 / GetMachTimebase(); };
+    const double t0 = ticksMs();
     const double m0 = GetMonotonicTimeMs();
+    const double t1 = ticksMs();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const uint64_t t1 = GetMachTime();
     const double m1 = GetMonotonicTimeMs();
-    const double ticksMs = static_cast<double>(t1 - t0) * 1000.0 / GetMachTimebase();
-    EXPECT_GE(ticksMs, 19.0);
+    const double t2 = ticksMs();
+    // One clock (CLOCK_MONOTONIC) in two units: within a microsecond of rounding.
+    EXPECT_GE(m0, t0 - 1e-3);
+    EXPECT_LE(m0, t1 + 1e-3);
+    EXPECT_LE(m1, t2 + 1e-3);
     EXPECT_GE(m1 - m0, 19.0);
-    EXPECT_NEAR(ticksMs, m1 - m0, 5.0);
 }
 
 TEST(CharClassTest, MatchesTheCLibraryForEveryByte) {

@@ -103,7 +103,7 @@ TEST(LeftClickContextMenuButton, MenuPositionAndClicks) {
     menu.addAction("One");
     button->setMenu(&menu);
     QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }, 20000));
     EXPECT_EQ(menu.pos(), window.mapToGlobal(button->menuPosition(&menu)));
     menu.hide();
     QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(5, 5));

@@ -8,7 +8,6 @@
 #include <sys/resource.h>
 #include <zlib.h>
 
-#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -23,6 +22,7 @@
 #include "foundation/Path.h"
 #include "foundation/Stream.h"
 #include "foundation/testing/TempDir.h"
+#include "foundation/testing/ThreadCpuTime.h"
 
 namespace lorimo::image::test {
 namespace {
@@ -35,15 +35,14 @@ int64_t PeakMiB() {
     return usage.ru_maxrss / 1024;
 }
 
-// Runs a decode that must fail, and checks it stayed small and quick.
+// Runs a decode that must fail, and checks it stayed small and quick (quick in this thread's CPU
+// time, which a busy machine does not stretch).
 void ExpectFailsCheaply(const std::string& what, const std::function<bool()>& decode) {
     const int64_t before = PeakMiB();
-    const auto start = std::chrono::steady_clock::now();
+    const double start = lorimo::test::ThreadCpuSeconds();
     EXPECT_FALSE(decode()) << what;
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(PeakMiB() - before, 64) << what << " touched too much memory";
-    EXPECT_LT(ms, 3000) << what << " took too long";
+    EXPECT_LT(lorimo::test::ThreadCpuSeconds() - start, 3.0) << what << " took too long";
 }
 
 void PutBE32(std::vector<uint8_t>& b, uint32_t v) {
@@ -331,7 +330,7 @@ TEST(HostileJPEG, RowReadingStopsWhereTheDataEnds) {
         int rows = 0;
         InlineImageLoaderCallbacks callbacks([](const ImageFileInfo&) { return true; },
                                              [&](const uint8_t*) { return ++rows, true; });
-        const auto start = std::chrono::steady_clock::now();
+        const double start = lorimo::test::ThreadCpuSeconds();
         bool ok = false;
         if (fileLike) {
             ChunkedReader r(jpeg, 4096);
@@ -340,11 +339,9 @@ TEST(HostileJPEG, RowReadingStopsWhereTheDataEnds) {
             MemoryReader r(jpeg.data(), static_cast<int64_t>(jpeg.size()));
             ok = JPEG::Reader(r, JPEG::kDecodeBufferLimit).Read(callbacks);
         }
-        const auto ms =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
         EXPECT_FALSE(ok);
         EXPECT_LE(rows, 16);
-        EXPECT_LT(ms, 3000);
+        EXPECT_LT(lorimo::test::ThreadCpuSeconds() - start, 3.0);
         EXPECT_TRUE(log.Contains("JPEG: image data ends at row")) << log.All();
     }
     // A file missing nothing but its end marker still reads completely.

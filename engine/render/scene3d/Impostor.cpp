@@ -107,7 +107,9 @@ size_t ImpostorManager::GetCount() const {
 
 // ---- ImpostorGenerator ----
 
-ImpostorGenerator::ImpostorGenerator(RenderSystem& system) : system_(system) {}
+ImpostorGenerator::ImpostorGenerator(RenderSystem& system) : system_(system), clock_(&GetMonotonicTimeMs) {}
+
+void ImpostorGenerator::SetClock(Clock clock) { clock_ = clock ? clock : &GetMonotonicTimeMs; }
 
 ImpostorGenerator::~ImpostorGenerator() = default;
 
@@ -175,7 +177,7 @@ glm::ivec2 ImpostorGenerator::ImageSize(int32_t resolution, float width, float h
 
 void ImpostorGenerator::Update() {
     if (queue_.next == &queue_) return;
-    const double deadline = GetTimeMs() + kTimeBudgetMs;
+    const double deadline = clock_() + kTimeBudgetMs;
     keptRequests_.clear();
     CanvasRenderer* canvas = system_.GetCanvasRenderer();
     int32_t done = 0, visited = 0;
@@ -191,7 +193,7 @@ void ImpostorGenerator::Update() {
         } else if (canvas) {
             keptRequests_.push_back(canvas->TakeRequests());
         }
-        if (GetTimeMs() >= deadline || visited >= kVisitsPerFrame) break;
+        if (clock_() >= deadline || visited >= kVisitsPerFrame) break;
     }
     // Last taken first; the loads they start may change the queue, so nothing walks it any more.
     if (canvas)

@@ -67,6 +67,9 @@ private:
 
 class ImpostorGenerator {
 public:
+    // Monotonic milliseconds.
+    using Clock = double (*)();
+
     // Per frame: at most this many pictures, this many visited entries, about this many ms.
     static constexpr int32_t kCompletionsPerFrame = 4;
     static constexpr int32_t kVisitsPerFrame = 100;
@@ -79,6 +82,8 @@ public:
 
     void Init();
     void Shutdown();
+    // The clock that the frame's time budget runs on (the monotonic clock unless set; null resets).
+    void SetClock(Clock clock);
 
     int32_t Enqueue(ImpostorImpl& impostor);
     void Remove(int32_t id);
@@ -108,6 +113,7 @@ private:
     bool Generate(Entry& entry);
 
     RenderSystem& system_;
+    Clock clock_;
     Scene* scene_ = nullptr;
     int32_t counter_ = 1;
     std::unordered_map<int32_t, std::unique_ptr<Entry>> entries_;

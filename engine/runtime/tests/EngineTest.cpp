@@ -75,7 +75,9 @@ TEST_F(EngineTest, InitPublishesServicesAndShutdownTakesThemDown) {
     GetJobSystem()->AddJob(GetJobSystem()->GetDefaultQueue(0),
                            MakeJob(FileDeleteJobStub{}, [&](int32_t, int r) { result = r; }))
         .Detach();
-    for (int i = 0; i < 500 && result == 0; ++i) {
+    // The time-out only ends a wait for a job that never completes.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (result == 0 && std::chrono::steady_clock::now() < giveUp) {
         engine.RunJobsAndOperations(16.9);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

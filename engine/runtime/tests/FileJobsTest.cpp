@@ -128,7 +128,8 @@ TEST(DeleteFileAsync, DeletesWithoutAnyoneKeepingTheHandle) {
     settings.numberOfWorkers = 1;
     ASSERT_TRUE(system->Start(&scheduler, settings));
     DeleteFileAsync(P(dir / "doomed"));
-    for (int i = 0; i < 2000 && !system->IsIdle(); ++i) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!system->IsIdle() && std::chrono::steady_clock::now() < giveUp) {
         system->Update();
         scheduler.RunPendingOperations();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

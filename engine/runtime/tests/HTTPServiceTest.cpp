@@ -55,7 +55,7 @@ protected:
     }
 
     bool PumpUntil(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + 5s;
+        const auto end = std::chrono::steady_clock::now() + 30s;  // only a hung request runs into it
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;
             GetJobSystem()->Update();
@@ -67,7 +67,7 @@ protected:
     // Waits until the backend answered `n` requests and their deliveries are queued, without
     // running them.
     void WaitForAnswers(int n) {
-        const auto end = std::chrono::steady_clock::now() + 5s;
+        const auto end = std::chrono::steady_clock::now() + 30s;  // only a hung request runs into it
         while (backend.Answered() < n && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
         ASSERT_EQ(backend.Answered(), n);
         ASSERT_FALSE(scheduler.IsIdle());

@@ -53,8 +53,8 @@ protected:
         ASSERT_TRUE(system.Start(&scheduler, s));
     }
 
-    // Runs the main thread's side until `done` or a time-out.
-    bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
+    // Runs the main thread's side until `done` (the time-out only ends a wait for a hung job).
+    bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s) {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;
@@ -163,17 +163,25 @@ TEST_F(JobSystemTest, CancelBeforeDuringAndAfterRunningNeverCallsTheCompletion) 
         ran = true;
         return 4;
     }, count);
-    while (!ran.load()) std::this_thread::sleep_for(1ms);
-    std::this_thread::sleep_for(5ms);
+    // Waiting for the job to reach its queue's finished stage, not for a while.
+    auto waitFinished = [&] {
+        const auto giveUp = std::chrono::steady_clock::now() + 30s;
+        while (q->finished.IsEmpty() && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(1ms);
+        return !q->finished.IsEmpty();
+    };
+    ASSERT_TRUE(waitFinished());
+    EXPECT_TRUE(ran.load());
     finished.Reset();
+    system.Update();  // it is dropped here
+    EXPECT_FALSE(system.HasCompletedJobs(0));
     // ... and dispatched, then cancelled before its delivery operation runs.
     std::atomic<bool> ran2{false};
     JobHandle dispatched = Add(q, [&](const std::atomic<bool>&) {
         ran2 = true;
         return 5;
     }, count);
-    while (!ran2.load()) std::this_thread::sleep_for(1ms);
-    std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(waitFinished());
+    EXPECT_TRUE(ran2.load());
     system.Update();
     EXPECT_TRUE(system.HasCompletedJobs(0));
     dispatched.Reset();
@@ -193,9 +201,11 @@ TEST_F(JobSystemTest, StopDestroysPendingJobsWithoutCompletionAndDoesNotOutwaitA
     Start(1);
     Gate started;
     // A job that never looks at its cancel flag and runs for 300 ms.
+    std::atomic<bool> ended{false};
     Add(system.GetDefaultQueue(0), [&](const std::atomic<bool>&) {
         started.Open();
         std::this_thread::sleep_for(300ms);
+        ended = true;
         return 0;
     }, nullptr).Detach();
     started.Wait();
@@ -206,10 +216,9 @@ TEST_F(JobSystemTest, StopDestroysPendingJobsWithoutCompletionAndDoesNotOutwaitA
             .Detach();
     EXPECT_EQ(token.use_count(), 6);
 
-    const auto t0 = std::chrono::steady_clock::now();
     system.Stop();
-    const auto took = std::chrono::steady_clock::now() - t0;
-    EXPECT_LT(took, 2s);
+    // Stop waited for the running job's end and ran none of the pending ones.
+    EXPECT_TRUE(ended.load());
     EXPECT_EQ(token.use_count(), 1);  // every pending job destroyed
     EXPECT_EQ(completions, 0);
     EXPECT_EQ(system.GetWorkerCount(), 0u);
@@ -232,9 +241,12 @@ TEST_F(JobSystemTest, QueuesOfOnePriorityDeliverInTurn) {
     for (int i = 0; i < 3; ++i) add(a, 'a');
     add(b, 'b');
     add(b, 'b');
-    // All five finish before the main thread looks, so delivery order is the rotation's alone.
+    // All five finish before the main thread looks, so delivery order is the rotation's alone. The
+    // one worker runs a last job, of another priority, only once the fifth has finished.
     while (done.load() < 5) std::this_thread::sleep_for(1ms);
-    std::this_thread::sleep_for(20ms);
+    std::atomic<bool> last{false};
+    Add(system.GetDefaultQueue(2), [&](const std::atomic<bool>&) { return last = true, 0; }, nullptr).Detach();
+    while (!last.load()) std::this_thread::sleep_for(1ms);
     system.Update();
     scheduler.RunPendingOperations();
     // The default queue of priority 1 comes first in rotation; it is empty, so A and B alternate.

@@ -81,7 +81,8 @@ TEST(LONetworkSession, TheLoggerHearsOfEveryOutcomeBeforeTheRequestsOwnBlocks) {
     server.ReleaseSlow();
     ASSERT_TRUE(Await(again).succeeded);
     // Both tasks complete; the wrapped blocks run twice each.
-    for (int i = 0; i < 200 && f.logger->Events().size() < 6; ++i)
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);  // only if they never run
+    while (f.logger->Events().size() < 6 && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(f.logger->Events(),
               (std::vector<std::string>{"start", "start", "finish 200", "finish 200", "finish 200", "finish 200"}));

@@ -14,6 +14,11 @@
 
 namespace lorimo::platform {
 
+namespace {
+// The mixer whose port this thread is calling, if any.
+thread_local const AudioMixerNode* tDeliveringMixer = nullptr;
+}  // namespace
+
 // ---- queues ----
 
 AudioSampleQueue::AudioSampleQueue(size_t capacity) : slots_(capacity + 1, 0.0f) {}
@@ -191,8 +196,13 @@ bool AudioMixerNode::Attach(AudioNodeImpl* downstream) {
 void AudioMixerNode::Detach(AudioNodeImpl* downstream) {
     if (downstream->GetType() != AudioNodeType::Output) return;
     // Only the output that is connected: taking away another output node must not silence this one.
-    std::lock_guard<std::mutex> guard(outputMutex_);
-    if (output_ == downstream) output_ = nullptr;
+    std::unique_lock<std::mutex> lock(outputMutex_);
+    if (output_ != downstream) return;
+    output_ = nullptr;
+    // From the port's own callback (the mixing thread) the delivery in progress is this call: the
+    // mixer delivers nothing more once it returns. From anywhere else, wait for it to end.
+    if (tDeliveringMixer == this) return;
+    delivered_.wait(lock, [this] { return !delivering_; });
 }
 
 void AudioMixerNode::Run() {
@@ -222,6 +232,7 @@ void AudioMixerNode::Run() {
             if (ts >= 0) ts += (current - n) * periodTicks_;
             n = current;
         }
+        AudioPort* port = nullptr;
         {
             std::lock_guard<std::mutex> outputGuard(outputMutex_);
             if (output_) {
@@ -235,10 +246,21 @@ void AudioMixerNode::Run() {
                 if (produced || ts >= 0) {
                     if (ts < 0) ts = int64_t(GetMachTime()) - periodTicks_;
                     frame->SetTimestamp(ts);
-                    if (AudioPort* port = output_->GetPort()) port->OnAudioFrame(frame);
+                    port = output_->GetPort();
                     ts += periodTicks_;
+                    delivering_ = port != nullptr;
                 }
             }
+        }
+        if (port) {
+            tDeliveringMixer = this;
+            port->OnAudioFrame(frame);
+            tDeliveringMixer = nullptr;
+            {
+                std::lock_guard<std::mutex> outputGuard(outputMutex_);
+                delivering_ = false;
+            }
+            delivered_.notify_all();
         }
         ++n;
     }

@@ -4,6 +4,7 @@
 // every period, sums what every input holds into one frame and hands it to its output node.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -118,10 +119,13 @@ private:
     Spinlock startLock_;
     Spinlock inputLock_;  // the input list; held by the mixing thread while it mixes
     std::vector<std::unique_ptr<AudioMixerInput>> inputs_;
-    // The output, and the delivery of a frame to it. A mutex rather than the input lock: the
-    // port's callback may take its time, and disconnecting waits for a delivery in progress.
+    // The output. The port is called outside the mutex, so that its callback may disconnect the
+    // mixer; disconnecting from any other thread waits for a delivery in progress, so the port
+    // can go once Detach has returned.
     std::mutex outputMutex_;
+    std::condition_variable delivered_;
     AudioOutputNodeImpl* output_ = nullptr;
+    bool delivering_ = false;
 };
 
 }  // namespace lorimo::platform

@@ -116,7 +116,12 @@ public:
             return result;
         }
         auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        if (state_->paused.load() || next_ > deadline) {
+        if (state_->paused.load()) {
+            state_->pausedRequests.fetch_add(1);
+            std::this_thread::sleep_until(deadline);
+            return result;
+        }
+        if (next_ > deadline) {
             std::this_thread::sleep_until(deadline);
             return result;
         }

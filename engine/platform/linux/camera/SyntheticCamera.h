@@ -32,6 +32,9 @@ public:
     // A camera that never settles on a size (each request gives a different one).
     void SetSizeUnsettled(bool unsettled) { state_->sizeUnsettled.store(unsettled); }
     int GetStartCount() const { return state_->starts.load(); }
+    // How many times the camera was asked for a picture while paused. A count that grows after
+    // SetPaused(true) means the capture has handled every picture the camera gave before.
+    int GetPausedRequestCount() const { return state_->pausedRequests.load(); }
     uint32_t GetActivePixelFormat() const { return state_->activeFormat.load(); }
     double GetActiveFrameRate() const;
 
@@ -42,6 +45,7 @@ public:
         std::atomic<uint32_t> activeFormat{0};
         std::atomic<bool> paused{false}, unplugged{false}, sizeUnsettled{false};
         std::atomic<int> starts{0};
+        std::atomic<int> pausedRequests{0};
     };
 
 private:

@@ -125,10 +125,15 @@ GPUFence GPUFence::Insert() {
     return fence;
 }
 
-bool GPUFence::HasPassed() const { return Wait(0); }
+bool GPUFence::HasPassed() const { return !sync_ || Wait(0); }
 
 bool GPUFence::Wait(uint64_t timeoutNs) const {
-    if (!sync_) return true;
+    // Nothing was fenced (no context when it was inserted, or a fence never made): waiting on it
+    // says nothing about any commands.
+    if (!sync_) {
+        LogMessage(LOG_ERROR, kLogChannel, "GPUFence::Wait: there is no fence to wait on");
+        return false;
+    }
     // A wait that could not be made says nothing about the commands: not passed.
     if (!GetGLDevice().EnsureCurrent()) {
         LogMessage(LOG_ERROR, kLogChannel, "GPUFence::Wait: no current OpenGL context, the fence cannot be waited on");

@@ -59,9 +59,10 @@ public:
 
     static GPUFence Insert();
     bool IsValid() const { return sync_ != nullptr; }
-    // True when the commands before the fence have completed (an empty fence counts as passed).
+    // True when the commands before the fence have completed (an empty fence, which fenced
+    // nothing, counts as passed: nothing is left to wait for).
     bool HasPassed() const;
-    // Waits at most `timeoutNs`; true when passed.
+    // Waits at most `timeoutNs`; true when passed. False, with an error logged, for an empty fence.
     bool Wait(uint64_t timeoutNs) const;
 
 private:

@@ -26,8 +26,6 @@ constexpr size_t kMaxPictures = 4;
 // Sound is handed on at most this far ahead of the clock.
 constexpr int64_t kSoundLeadMs = 100;
 
-int64_t SteadyMs() { return int64_t(GetMonotonicTimeMs()); }
-
 }  // namespace
 
 struct MovieDecoder::Streams {
@@ -38,6 +36,11 @@ struct MovieDecoder::Streams {
     AVCodecContext* audio = nullptr;
     SwsContext* sws = nullptr;
     SwrContext* swr = nullptr;
+    // The sound format the converter was set up for, and the rate it converts to.
+    AVChannelLayout swrLayout{};
+    int swrRate = 0;
+    int swrFormat = -1;
+    int soundRate = 0;
     AVPacket* packet = nullptr;
     AVFrame* frame = nullptr;
     std::vector<float> left, right;
@@ -45,6 +48,7 @@ struct MovieDecoder::Streams {
     ~Streams() {
         if (sws) sws_freeContext(sws);
         if (swr) swr_free(&swr);
+        av_channel_layout_uninit(&swrLayout);
         avcodec_free_context(&video);
         avcodec_free_context(&audio);
         av_packet_free(&packet);
@@ -66,6 +70,10 @@ AVCodecContext* OpenDecoder(const AVStream* stream) {
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec) return nullptr;
     AVCodecContext* context = avcodec_alloc_context3(codec);
+    if (!context) return nullptr;
+    // A picture's size is what the file says: the decoder refuses any larger than this, so that a
+    // small file cannot make it allocate pictures of any size.
+    context->max_pixels = MovieDecoder::kMaxPicturePixels;
     if (avcodec_parameters_to_context(context, stream->codecpar) < 0 || avcodec_open2(context, codec, nullptr) < 0) {
         avcodec_free_context(&context);
         return nullptr;
@@ -92,9 +100,10 @@ void CopyPlane(PixelBuffer& buffer, int32_t plane, const uint8_t* src, int srcSt
 
 }  // namespace
 
-std::unique_ptr<MovieDecoder> MovieDecoder::Open(const std::string& path, std::string& error) {
+std::unique_ptr<MovieDecoder> MovieDecoder::Open(const std::string& path, std::string& error, Clock clock) {
     QuietFFmpegLog();
     std::unique_ptr<MovieDecoder> decoder(new MovieDecoder());
+    decoder->clock_ = clock ? clock : &GetMonotonicTimeMs;
     auto streams = std::make_unique<Streams>();
     int result = avformat_open_input(&streams->format, path.c_str(), nullptr, nullptr);
     if (result < 0) {
@@ -111,6 +120,10 @@ std::unique_ptr<MovieDecoder> MovieDecoder::Open(const std::string& path, std::s
     streams->audioIndex = av_find_best_stream(streams->format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (streams->videoIndex >= 0) {
         const AVStream* stream = streams->format->streams[streams->videoIndex];
+        if (int64_t(stream->codecpar->width) * stream->codecpar->height > kMaxPicturePixels) {
+            error = "the pictures are too large";
+            return nullptr;
+        }
         streams->video = OpenDecoder(stream);
         if (!streams->video) {
             error = "no decoder for the pictures";
@@ -134,9 +147,14 @@ std::unique_ptr<MovieDecoder> MovieDecoder::Open(const std::string& path, std::s
     if (streams->audioIndex >= 0) {
         const AVStream* stream = streams->format->streams[streams->audioIndex];
         streams->audio = OpenDecoder(stream);
-        if (streams->audio) {
+        const int rate = streams->audio ? streams->audio->sample_rate : 0;
+        if (rate >= kMinSoundRate && rate <= kMaxSoundRate) {
             info.hasAudio = true;
-            info.audioSampleRate = streams->audio->sample_rate;
+            info.audioSampleRate = rate;
+            streams->soundRate = rate;
+        } else {
+            avcodec_free_context(&streams->audio);
+            streams->audioIndex = -1;
         }
     }
     if (!info.hasVideo && !info.hasAudio) {
@@ -168,6 +186,11 @@ void MovieDecoder::Start(SoundSink sink) {
     worker_ = std::thread([this] { Run(); });
 }
 
+bool MovieDecoder::HasEnded() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return ended_ && seekMs_ < 0;
+}
+
 std::string MovieDecoder::GetError() {
     std::lock_guard<std::mutex> guard(mutex_);
     return error_;
@@ -175,7 +198,7 @@ std::string MovieDecoder::GetError() {
 
 int64_t MovieDecoder::ClockLocked() const {
     int64_t position = clockBaseMs_;
-    if (playing_.load()) position += SteadyMs() - clockBaseSteadyMs_;
+    if (playing_.load()) position += NowMs() - clockBaseSteadyMs_;
     return std::clamp<int64_t>(position, 0, std::max<int64_t>(0, info_.durationMs));
 }
 
@@ -187,7 +210,7 @@ int64_t MovieDecoder::GetPositionMs() const {
 void MovieDecoder::Play() {
     std::lock_guard<std::mutex> guard(mutex_);
     if (playing_.load()) return;
-    clockBaseSteadyMs_ = SteadyMs();
+    clockBaseSteadyMs_ = NowMs();
     playing_.store(true);
     wake_.notify_all();
 }
@@ -203,7 +226,7 @@ void MovieDecoder::Seek(int64_t positionMs) {
     std::lock_guard<std::mutex> guard(mutex_);
     positionMs = std::clamp<int64_t>(positionMs, 0, std::max<int64_t>(0, info_.durationMs));
     clockBaseMs_ = positionMs;
-    clockBaseSteadyMs_ = SteadyMs();
+    clockBaseSteadyMs_ = NowMs();
     seekMs_ = positionMs;
     ++seekSerial_;
     wake_.notify_all();
@@ -379,28 +402,79 @@ void MovieDecoder::ReceivePicture(int64_t ptsMs, int64_t skipBefore) {
     while (!stop_ && seekMs_ < 0 && !PruneAndCheckRoom()) wake_.wait_for(lock, std::chrono::milliseconds(10));
 }
 
+bool MovieDecoder::PrepareConverter(const AVFrame* frame, size_t& flushed) {
+    Streams& s = *streams_;
+    flushed = 0;
+    if (s.swr && frame->sample_rate == s.swrRate && frame->format == s.swrFormat &&
+        av_channel_layout_compare(&frame->ch_layout, &s.swrLayout) == 0)
+        return true;
+    if (s.swr) {
+        // What the old converter still holds comes out first, at the old format.
+        const int rest = swr_get_out_samples(s.swr, 0);
+        if (rest > 0) {
+            s.left.resize(size_t(rest));
+            s.right.resize(size_t(rest));
+            uint8_t* out[2] = {reinterpret_cast<uint8_t*>(s.left.data()), reinterpret_cast<uint8_t*>(s.right.data())};
+            flushed = size_t(std::max(swr_convert(s.swr, out, rest, nullptr, 0), 0));
+        }
+        swr_free(&s.swr);
+    }
+    av_channel_layout_uninit(&s.swrLayout);
+    s.swrRate = 0;
+    s.swrFormat = -1;
+    if (frame->sample_rate < kMinSoundRate || frame->sample_rate > kMaxSoundRate || frame->ch_layout.nb_channels < 1)
+        return false;
+    // A layout that names no channels is taken as the usual one for its channel count.
+    AVChannelLayout in{};
+    if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+        av_channel_layout_default(&in, frame->ch_layout.nb_channels);
+    else if (av_channel_layout_copy(&in, &frame->ch_layout) < 0)
+        return false;
+    AVChannelLayout stereo;
+    av_channel_layout_default(&stereo, 2);
+    const bool made = swr_alloc_set_opts2(&s.swr, &stereo, AV_SAMPLE_FMT_FLTP, s.soundRate, &in,
+                                          AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr) >= 0 &&
+                      swr_init(s.swr) >= 0;
+    av_channel_layout_uninit(&in);
+    if (!made) {
+        if (s.swr) swr_free(&s.swr);
+        return false;
+    }
+    if (av_channel_layout_copy(&s.swrLayout, &frame->ch_layout) < 0) {
+        swr_free(&s.swr);
+        return false;
+    }
+    s.swrRate = frame->sample_rate;
+    s.swrFormat = frame->format;
+    return true;
+}
+
 void MovieDecoder::ReceiveSound(int64_t ptsMs, int64_t skipBefore, int64_t serial) {
     Streams& s = *streams_;
     AVFrame* frame = s.frame;
     if (skipBefore >= 0 && ptsMs + 100 < skipBefore) return;
-    if (!s.swr) {
-        AVChannelLayout stereo;
-        av_channel_layout_default(&stereo, 2);
-        if (swr_alloc_set_opts2(&s.swr, &stereo, AV_SAMPLE_FMT_FLTP, frame->sample_rate, &frame->ch_layout,
-                                AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr) < 0 ||
-            swr_init(s.swr) < 0) {
-            LogMessage(LOG_ERROR, kLogChannel, "MovieDecoder: the sound cannot be converted");
-            if (s.swr) swr_free(&s.swr);
-            return;
+    // Layout, rate and sample format may change from one frame to the next (joined files, a
+    // broadcast switching programmes): the converter follows, and the sink keeps the first rate.
+    size_t flushed = 0;
+    if (!PrepareConverter(frame, flushed)) {
+        static LogOnce once(LOG_ERROR, kLogChannel, "MovieDecoder: the sound cannot be converted");
+        if (flushed == 0) return;
+    }
+    int converted = 0;
+    if (s.swr && frame->nb_samples > 0) {
+        const int capacity = swr_get_out_samples(s.swr, frame->nb_samples);
+        if (capacity > 0) {
+            s.left.resize(flushed + size_t(capacity));
+            s.right.resize(flushed + size_t(capacity));
+            uint8_t* out[2] = {reinterpret_cast<uint8_t*>(s.left.data() + flushed),
+                               reinterpret_cast<uint8_t*>(s.right.data() + flushed)};
+            converted = std::max(swr_convert(s.swr, out, capacity, const_cast<const uint8_t**>(frame->extended_data),
+                                             frame->nb_samples),
+                                 0);
         }
     }
-    const int capacity = swr_get_out_samples(s.swr, frame->nb_samples);
-    s.left.resize(size_t(std::max(capacity, 1)));
-    s.right.resize(size_t(std::max(capacity, 1)));
-    uint8_t* out[2] = {reinterpret_cast<uint8_t*>(s.left.data()), reinterpret_cast<uint8_t*>(s.right.data())};
-    const int converted = swr_convert(s.swr, out, capacity, const_cast<const uint8_t**>(frame->extended_data),
-                                      frame->nb_samples);
-    if (converted <= 0) return;
+    const size_t total = flushed + size_t(converted);
+    if (total == 0) return;
     if (!ready_.load() && !info_.hasVideo) ready_.store(true);
     {
         // Handed on as the clock reaches it.
@@ -409,7 +483,7 @@ void MovieDecoder::ReceiveSound(int64_t ptsMs, int64_t skipBefore, int64_t seria
             wake_.wait_for(lock, std::chrono::milliseconds(10));
         if (stop_ || seekSerial_ != serial) return;
     }
-    sink_(s.left.data(), s.right.data(), size_t(converted));
+    sink_(s.left.data(), s.right.data(), total);
 }
 
 }  // namespace lorimo::platform

@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+struct AVFrame;
+
 namespace lorimo::platform {
 
 class PixelBuffer;
@@ -31,11 +33,21 @@ struct MovieTrackInfo {
 
 class MovieDecoder {
 public:
-    // Two planes of `n` samples (left, right) at the movie's rate.
+    // Two planes of `n` samples (left, right) at the movie's rate (the info's rate, whatever rate
+    // later sound comes in).
     using SoundSink = std::function<void(const float* left, const float* right, size_t n)>;
+    // Monotonic milliseconds.
+    using Clock = double (*)();
+
+    // Sound rates outside this range are not played (a file's rate sizes the conversion buffers).
+    static constexpr int32_t kMinSoundRate = 1000;
+    static constexpr int32_t kMaxSoundRate = 384000;
+    // Pictures of more pixels than this (8K is 33 million) are not decoded.
+    static constexpr int64_t kMaxPicturePixels = int64_t(8192) * 8192;
 
     // Null, with FFmpeg's reason, when the file cannot be opened or has neither pictures nor sound.
-    static std::unique_ptr<MovieDecoder> Open(const std::string& path, std::string& error);
+    // The playback clock runs on `clock` (the monotonic clock when null).
+    static std::unique_ptr<MovieDecoder> Open(const std::string& path, std::string& error, Clock clock = nullptr);
     ~MovieDecoder();
 
     const MovieTrackInfo& GetInfo() const { return info_; }
@@ -46,6 +58,8 @@ public:
     // the stream breaks before that.
     bool IsReady() const { return ready_.load(); }
     bool HasFailed() const { return failed_.load(); }
+    // Every packet has been read and decoded (until a seek starts reading again).
+    bool HasEnded() const;
     std::string GetError();
 
     void Play();
@@ -72,11 +86,16 @@ private:
     void ReceivePicture(int64_t ptsMs, int64_t skipBefore);
     void ReceiveSound(int64_t ptsMs, int64_t skipBefore, int64_t serial);
     void ClearPictures();
+    // Converter set up for the frame's sound format (set up again when the format changes).
+    bool PrepareConverter(const AVFrame* frame, size_t& flushed);
     // With the lock: drops pictures the clock has passed; true when another one fits.
     bool PruneAndCheckRoom();
     int64_t ClockLocked() const;
 
+    int64_t NowMs() const { return int64_t(clock_()); }
+
     MovieTrackInfo info_;
+    Clock clock_ = nullptr;
     std::unique_ptr<Streams> streams_;
     SoundSink sink_;
 

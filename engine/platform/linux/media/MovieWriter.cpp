@@ -9,9 +9,14 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
+#include "foundation/ExclusiveTempFile.h"
 #include "foundation/Log.h"
 
 namespace lorimo::platform {
@@ -45,11 +50,37 @@ struct PacketDeleter {
     void operator()(AVPacket* p) const { av_packet_free(&p); }
 };
 
+// The muxer writes through these into the temporary file. A short write is a failure.
+#if LIBAVFORMAT_VERSION_MAJOR >= 61
+int WriteToTemporary(void* opaque, const uint8_t* data, int size) {
+#else
+int WriteToTemporary(void* opaque, uint8_t* data, int size) {
+#endif
+    auto* file = static_cast<ExclusiveTempFile*>(opaque);
+    errno = 0;
+    if (size > 0 && !file->Write(data, uint64_t(size))) return AVERROR(errno != 0 ? errno : EIO);
+    return size;
+}
+
+int64_t SeekInTemporary(void* opaque, int64_t offset, int whence) {
+    auto* file = static_cast<ExclusiveTempFile*>(opaque);
+    if (whence == AVSEEK_SIZE) {
+        struct stat st {};
+        return fstat(file->fd(), &st) == 0 ? int64_t(st.st_size) : AVERROR(errno);
+    }
+    const off_t at = lseek(file->fd(), off_t(offset), whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : int64_t(at);
+}
+
+constexpr int kIOBufferSize = 1 << 16;
+
 }  // namespace
 
 struct MovieWriter::State {
     MovieWriterSettings settings;
     AVFormatContext* format = nullptr;
+    std::unique_ptr<ExclusiveTempFile> file;
+    AVIOContext* io = nullptr;
     bool headerWritten = false;
     bool finished = false;
 
@@ -68,11 +99,20 @@ struct MovieWriter::State {
     ~State() {
         if (sws) sws_freeContext(sws);
         if (fifo) av_audio_fifo_free(fifo);
-        if (format) {
-            if (headerWritten && !finished) av_write_trailer(format);
-            if (!(format->oformat->flags & AVFMT_NOFILE)) avio_closep(&format->pb);
-            avformat_free_context(format);
-        }
+        CloseIO();
+        if (format) avformat_free_context(format);
+        // Not finished, or finished without success: the temporary goes, the path is untouched.
+        if (file) file->Discard();
+    }
+    // Flushes and frees the muxer's output; false when any write failed.
+    bool CloseIO() {
+        if (!io) return true;
+        avio_flush(io);
+        const bool ok = io->error >= 0;
+        av_freep(&io->buffer);
+        avio_context_free(&io);
+        if (format) format->pb = nullptr;
+        return ok;
     }
 };
 
@@ -200,13 +240,27 @@ bool MovieWriter::Open(const std::string& path, const MovieWriterSettings& setti
         }
     }
 
-    if (!(state->format->oformat->flags & AVFMT_NOFILE)) {
-        result = avio_open(&state->format->pb, path.c_str(), AVIO_FLAG_WRITE);
-        if (result < 0) {
-            error = FFmpegErrorText(result);
-            return false;
-        }
+    // Replacing a movie keeps its permissions; a new one gets the usual ones less the umask.
+    mode_t mode = 0666;
+    struct stat existing {};
+    if (stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) mode = existing.st_mode & 0777;
+    state->file = std::make_unique<ExclusiveTempFile>(path);
+    if (!state->file->Open(mode)) {
+        error = "cannot create the movie beside " + path + ": " + FFmpegErrorText(AVERROR(errno));
+        return false;
     }
+    if (mode != 0666) fchmod(state->file->fd(), mode);
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kIOBufferSize));
+    state->io = buffer ? avio_alloc_context(buffer, kIOBufferSize, 1, state->file.get(), nullptr, &WriteToTemporary,
+                                            &SeekInTemporary)
+                       : nullptr;
+    if (!state->io) {
+        av_free(buffer);
+        error = "out of memory for the movie's output";
+        return false;
+    }
+    state->format->pb = state->io;
+    state->format->flags |= AVFMT_FLAG_CUSTOM_IO;
     result = avformat_write_header(state->format, nullptr);
     if (result < 0) {
         error = "Failed to start writing: " + FFmpegErrorText(result);
@@ -327,11 +381,18 @@ bool MovieWriter::Finish(std::string& error) {
         std::lock_guard<std::mutex> guard(muxMutex_);
         trailer = av_write_trailer(s.format);
     }
-    int closed = 0;
-    if (!(s.format->oformat->flags & AVFMT_NOFILE)) closed = avio_closep(&s.format->pb);
+    const int written = s.io ? s.io->error : 0;
+    const bool closed = s.CloseIO();
     if (result >= 0) result = trailer;
-    if (result >= 0) result = closed;
+    if (result >= 0 && !closed) result = written < 0 ? written : AVERROR(EIO);
+    if (result >= 0 && !s.file->Sync()) result = AVERROR(errno != 0 ? errno : EIO);
+    if (result >= 0 && !s.file->Commit()) {
+        error = "the finished movie cannot replace " + s.file->FinalPath() + ": " + FFmpegErrorText(AVERROR(errno));
+        s.file->Discard();
+        return false;
+    }
     if (result < 0) {
+        s.file->Discard();
         error = FFmpegErrorText(result);
         return false;
     }

@@ -1,7 +1,9 @@
 #pragma once
 // An MPEG-4 movie written with FFmpeg: H.264 (libx264) or HEVC (libx265) pictures handed in as
 // BGRA bytes, and AAC sound handed in as planar float samples. Pictures and sound may come from
-// two threads; the file is complete only after Finish.
+// two threads. The movie is written to an exclusive temporary file beside its path and renamed
+// over the path only by a successful Finish: a recording that fails part-way (or is abandoned)
+// leaves whatever file was there, and no temporary.
 
 #include <cstdint>
 #include <memory>
@@ -27,18 +29,19 @@ struct MovieWriterSettings {
 class MovieWriter {
 public:
     MovieWriter();
-    ~MovieWriter();  // an unfinished file is closed as it stands
+    ~MovieWriter();  // an unfinished movie is removed
     MovieWriter(const MovieWriter&) = delete;
     MovieWriter& operator=(const MovieWriter&) = delete;
 
-    // Creates the file (MPEG-4 whatever its extension) and its streams. `error` says why not.
+    // Creates the movie (MPEG-4 whatever its extension) and its streams; nothing at the path
+    // changes before Finish. `error` says why not.
     bool Open(const std::string& path, const MovieWriterSettings& settings, std::string& error);
     // `stride` bytes per row; the picture is the settings' size.
     bool WriteVideo(const uint8_t* bgra, int32_t stride, int64_t timestamp, std::string& error);
     // `planes[c]` holds `samples` floats of channel c. The first call places the sound on the
     // timeline; later calls continue it without gaps.
     bool WriteAudio(const float* const* planes, int32_t samples, int64_t timestamp, std::string& error);
-    // Encodes what the codecs still hold, writes the index and closes the file.
+    // Encodes what the codecs still hold, writes the index, and puts the movie at its path.
     bool Finish(std::string& error);
 
     bool HasAudio() const;

@@ -23,25 +23,44 @@ TapContext::~TapContext() {
         if (handle) resample_close(handle);
 }
 
+namespace {
+
+// Everything the resampler makes of a block: it is called again while it fills the room it was
+// given (it keeps the rest of its output for the next call) or leaves input unused.
+void ResampleBlock(void* handle, double factor, float* in, size_t n, std::vector<float>& out) {
+    out.clear();
+    size_t used = 0;
+    for (;;) {
+        const size_t offset = out.size();
+        const size_t room = size_t(std::ceil(double(n - used) * factor)) + 64;
+        out.resize(offset + room);
+        int took = 0;
+        const int made = resample_process(handle, factor, in + used, int(n - used), 0, &took, out.data() + offset,
+                                          int(room));
+        out.resize(offset + size_t(std::max(made, 0)));
+        used += size_t(std::max(took, 0));
+        const bool full = made >= int(room);
+        if (!full && (used >= n || took <= 0)) break;
+    }
+}
+
+}  // namespace
+
 void TapContext::Process(const float* left, const float* right, size_t n) {
     const float gain = volume.load();
     const float* planes[2] = {left, right};
-    size_t count = n;
     for (int c = 0; c < 2; ++c) {
         scaled[c].assign(planes[c], planes[c] + n);
         if (gain != 1.0f)
             for (float& v : scaled[c]) v *= gain;
         if (resamplers[c]) {
-            out[c].resize(size_t(std::ceil(double(n) * factor)) + 16);
-            int used = 0;
-            // What the resampler does not take of the block is dropped.
-            const int made = resample_process(resamplers[c], factor, scaled[c].data(), int(n), 0, &used,
-                                              out[c].data(), int(out[c].size()));
-            count = std::min(count, size_t(std::max(made, 0)));
+            ResampleBlock(resamplers[c], factor, scaled[c].data(), n, out[c]);
         } else {
             out[c].swap(scaled[c]);
         }
     }
+    // Both channels go through resamplers of the same setting: they make the same count.
+    const size_t count = std::min(out[0].size(), out[1].size());
     if (count == 0) return;
     slot.WithInput([&](AudioMixerInput* input) {
         if (input) input->Push(out[0].data(), out[1].data(), std::min(count, input->FreeSpace()));

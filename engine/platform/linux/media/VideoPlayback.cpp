@@ -15,6 +15,7 @@ namespace lorimo::platform {
 VideoPlayer::VideoPlayer(VideoPlayback* owner) : owner_(owner) {}
 
 VideoPlayer::~VideoPlayer() {
+    if (opening_) opening_->cancelled.store(true);
     decoder_.reset();  // its thread feeds the tap
     decoderNode_.reset();
     tap_.reset();
@@ -46,15 +47,15 @@ void VideoPlayer::RemoveLoadListener(int id) {
 }
 
 void VideoPlayer::Load() {
+    if (opening_) opening_->cancelled.store(true);
     decoder_.reset();
     loaded_ = failed_ = false;
-    std::string error;
-    std::unique_ptr<MovieDecoder> decoder = MovieDecoder::Open(path_, error);
-    if (!decoder) {
-        // A movie that cannot be opened is a failed load: its listeners hear it.
-        Fail(error);
-        return;
-    }
+    opening_ = std::make_shared<MovieOpening>();
+    opening_->path = path_;
+    owner_->Open(opening_);
+}
+
+void VideoPlayer::Opened(std::unique_ptr<MovieDecoder> decoder) {
     const MovieTrackInfo& info = decoder->GetInfo();
     const int w = info.width, h = info.height;
     auto is = [&](double a, double b, double c, double d) {
@@ -95,7 +96,25 @@ void VideoPlayer::Fail(const std::string& reason) {
 }
 
 void VideoPlayer::UpdateLoadState() {
-    if (loaded_ || failed_ || !decoder_) return;
+    if (loaded_ || failed_) return;
+    if (opening_) {
+        std::unique_ptr<MovieDecoder> decoder;
+        std::string error;
+        {
+            std::lock_guard<std::mutex> guard(opening_->mutex);
+            if (!opening_->done) return;
+            decoder = std::move(opening_->decoder);
+            error = opening_->error;
+        }
+        opening_.reset();
+        if (!decoder) {
+            // A movie that cannot be opened is a failed load: its listeners hear it.
+            Fail(error);
+            return;
+        }
+        Opened(std::move(decoder));
+    }
+    if (!decoder_) return;
     if (decoder_->HasFailed()) {
         Fail(decoder_->GetError());
         return;
@@ -152,6 +171,45 @@ VideoPlayback::VideoPlayback(std::function<AudioGraph*()> graph) : graph_(std::m
 VideoPlayback::~VideoPlayback() {
     pendingLoads_.clear();
     players_.clear();
+    {
+        std::lock_guard<std::mutex> guard(openMutex_);
+        stopOpener_ = true;
+        toOpen_.clear();
+    }
+    openWake_.notify_all();
+    if (opener_.joinable()) opener_.join();  // a movie being opened is finished and dropped
+}
+
+void VideoPlayback::Open(std::shared_ptr<MovieOpening> opening) {
+    {
+        std::lock_guard<std::mutex> guard(openMutex_);
+        toOpen_.push_back(std::move(opening));
+    }
+    if (!opener_.joinable()) opener_ = std::thread([this] { RunOpener(); });
+    openWake_.notify_one();
+}
+
+void VideoPlayback::RunOpener() {
+    std::unique_lock<std::mutex> lock(openMutex_);
+    for (;;) {
+        openWake_.wait(lock, [this] { return stopOpener_ || !toOpen_.empty(); });
+        if (stopOpener_) return;
+        std::shared_ptr<MovieOpening> opening = std::move(toOpen_.front());
+        toOpen_.pop_front();
+        if (opening->cancelled.load()) continue;
+        lock.unlock();
+        std::string error;
+        std::unique_ptr<MovieDecoder> decoder = MovieDecoder::Open(opening->path, error);
+        {
+            std::lock_guard<std::mutex> guard(opening->mutex);
+            opening->decoder = std::move(decoder);
+            opening->error = std::move(error);
+            opening->done = true;
+        }
+        // A cancelled opening's movie goes with the last reference (this one or the player's).
+        opening.reset();
+        lock.lock();
+    }
 }
 
 AudioGraph* VideoPlayback::GetAudioGraph() const {

@@ -6,14 +6,20 @@
 // node's mixer input, and, while that node is connected to the output device, played through a
 // stream of its own.
 //
-// Loads are queued and run one per Update, the most recently queued first; the outcome reaches the
-// load listeners on the main thread, from Update, once the first picture has been decoded.
+// Loads are queued and started one per Update, the most recently queued first. The movie is opened
+// and probed on the backend's opening thread, so that Update never waits for a file; the outcome
+// reaches the load listeners on the main thread, from Update, once the first picture has been
+// decoded.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -26,6 +32,16 @@ namespace lorimo::platform {
 class VideoPlayback;
 class MovieDecoder;
 struct TapContext;
+
+// A movie being opened on the opening thread for one load of one player.
+struct MovieOpening {
+    std::string path;
+    std::atomic<bool> cancelled{false};  // the player has gone or loads something else
+    std::mutex mutex;
+    bool done = false;
+    std::unique_ptr<MovieDecoder> decoder;  // null when it could not be opened
+    std::string error;
+};
 
 class VideoPlayer final : public IVideoPlayer {
 public:
@@ -51,7 +67,8 @@ public:
     float GetVolume() override;
     AudioNode* GetAudioNode() override { return decoderNode_ ? decoderNode_->GetHandle() : nullptr; }
 
-    // Run by the owner's Update.
+    // Run by the owner's Update: Load hands the movie to the opening thread; UpdateLoadState takes
+    // an opened movie and, once its first picture is decoded, tells the listeners.
     void Load();
     void UpdateLoadState();
 
@@ -61,8 +78,11 @@ public:
 
 private:
     void Fail(const std::string& reason);
+    // Main thread: sets the player up for the opened movie and starts decoding.
+    void Opened(std::unique_ptr<MovieDecoder> decoder);
 
     VideoPlayback* owner_;
+    std::shared_ptr<MovieOpening> opening_;
     std::string path_;
     int nextListenerId_ = 1;
     std::vector<std::pair<int, LoadListener>> listeners_;
@@ -91,11 +111,21 @@ public:
     void QueueLoad(VideoPlayer* player) { pendingLoads_.push_back(player); }
     size_t GetPendingLoadCount() const { return pendingLoads_.size(); }
     AudioGraph* GetAudioGraph() const;
+    // Opens the movie on the opening thread (started on first use), in the order handed in.
+    void Open(std::shared_ptr<MovieOpening> opening);
 
 private:
+    void RunOpener();
+
     std::function<AudioGraph*()> graph_;
     std::vector<std::unique_ptr<VideoPlayer>> players_;
     std::vector<VideoPlayer*> pendingLoads_;
+
+    std::mutex openMutex_;
+    std::condition_variable openWake_;
+    std::deque<std::shared_ptr<MovieOpening>> toOpen_;
+    bool stopOpener_ = false;
+    std::thread opener_;
 };
 
 // Makes VideoPlayback the engine's video playback backend.

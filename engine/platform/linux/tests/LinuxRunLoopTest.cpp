@@ -29,9 +29,17 @@ struct Recorder final : RunLoopDelegate {
     std::function<void()> onFrame;
 };
 
+// Runs the loop for at least `d` (a busy machine may run it less often in that time, never more).
 void RunFor(LinuxRunLoop& loop, std::chrono::milliseconds d) {
     const auto end = Clock::now() + d;
     while (Clock::now() < end) loop.RunOnce(5);
+}
+
+// Runs the loop until `done`; the time-out only ends a wait for something that never comes.
+bool RunUntil(LinuxRunLoop& loop, const std::function<bool()>& done) {
+    const auto giveUp = Clock::now() + 30s;
+    while (!done() && Clock::now() < giveUp) loop.RunOnce(100);
+    return done();
 }
 
 TEST(LinuxRunLoop, ANewerTimeoutReplacesThePendingOne) {
@@ -42,9 +50,11 @@ TEST(LinuxRunLoop, ANewerTimeoutReplacesThePendingOne) {
     const auto start = Clock::now();
     loop.SetTimeout(50);
     loop.SetTimeout(200);
-    RunFor(loop, 350ms);
-    EXPECT_EQ(r.timeouts, 1);
+    // The first time-out to fire is the newer one: the 50 ms one was replaced.
+    ASSERT_TRUE(RunUntil(loop, [&] { return r.timeouts > 0; }));
     EXPECT_GE(r.lastTimeout - start, 195ms);
+    RunFor(loop, 150ms);
+    EXPECT_EQ(r.timeouts, 1);
 
     loop.SetTimeout(0);  // at once
     EXPECT_EQ(loop.RunOnce(1000), 1);
@@ -64,9 +74,8 @@ TEST(LinuxRunLoop, TimeoutsSetFromOtherThreadsWakeAWaitingLoop) {
         std::this_thread::sleep_for(30ms);
         loop.SetTimeout(0);
     });
-    const auto start = Clock::now();
+    // Without a wake-up this wait would never return.
     EXPECT_EQ(loop.RunOnce(-1), 1);
-    EXPECT_LT(Clock::now() - start, 2s);
     t.join();
 
     std::thread q([&] {
@@ -88,7 +97,7 @@ TEST(LinuxRunLoop, AnimationFramesComeAtSixtyHertzWhileRequested) {
     loop.RequestAnimationFrame();
     loop.RequestAnimationFrame();  // two requests, one frame
     const auto start = Clock::now();
-    while (r.frames < 10 && Clock::now() - start < 3s) loop.RunOnce(100);
+    RunUntil(loop, [&] { return r.frames >= 10; });
     const auto took = Clock::now() - start;
     EXPECT_EQ(r.frames, 10);
     EXPECT_GE(took, 140ms);  // nine intervals of 16.7 ms at least
@@ -108,13 +117,12 @@ TEST(LinuxRunLoop, DrivesTheEngineSchedulerFromOtherThreadsPosts) {
     int ran = 0;
     std::thread poster([&] { scheduler.PostOperation(MakeLambdaOperation([&] { ++ran; }), 1); });
     poster.join();
-    const auto start = Clock::now();
-    while (ran == 0 && Clock::now() - start < 2s) loop.RunOnce(100);
+    RunUntil(loop, [&] { return ran != 0; });
     EXPECT_EQ(ran, 1);
 
     scheduler.PostDelayedOperation(MakeLambdaOperation([&] { ++ran; }), 0, 40);
     const auto t0 = Clock::now();
-    while (ran == 1 && Clock::now() - t0 < 2s) loop.RunOnce(100);
+    RunUntil(loop, [&] { return ran != 1; });
     EXPECT_EQ(ran, 2);
     EXPECT_GE(Clock::now() - t0, 39ms);
     scheduler.Reset();

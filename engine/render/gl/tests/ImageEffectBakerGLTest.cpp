@@ -58,8 +58,11 @@ protected:
     }
 
     // Frames as the engine runs them (captures inside), with jobs delivered between them.
-    bool FrameUntil(const std::function<bool()>& done, int rounds = 5000) {
-        for (int i = 0; i < rounds; ++i) {
+    bool FrameUntil(const std::function<bool()>& done, int rounds = 0) {
+        // Without a count of rounds: until `done`, the time-out only ending a wait for something that
+        // never comes. With one: that many rounds (for what must not happen).
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (int i = 0; rounds > 0 ? i < rounds : std::chrono::steady_clock::now() < giveUp; ++i) {
             if (done()) return true;
             system.ProcessCaptures();
             system.EndFrame();

@@ -317,7 +317,10 @@ TEST(GIFImageEndToEnd, PlaysWithJobsOnWorkers) {
     GIFImageImpl* image = handle->GetGIFImpl();
     handle->Load();
     std::set<int32_t> shown;
-    for (int i = 0; i < 3000 && shown.size() < 3; ++i) {
+    // The animation's time is the fake clock's; the real time-out only ends a wait for workers
+    // that never deliver.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (shown.size() < 3 && std::chrono::steady_clock::now() < giveUp) {
         g_nowMs += 1000.0 / 60.0;
         system.BeginFrame();
         if (image->GetState() == ImageResourceState::Ready) {

@@ -326,7 +326,8 @@ TEST(StreamingEndToEnd, FileDecodesOnAWorkerAndUploads) {
     bool ready = false;
     UniqueImageResource resource = manager.LoadStaticImageAsync(
         test::WritePng(dir / "p.png", 4, 4, Rgba(1, 2, 3, 255)), [&](bool ok) { ready = ok; }, false, false);
-    for (int i = 0; i < 2000 && !ready; ++i) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);  // only for a hung load
+    while (!ready && std::chrono::steady_clock::now() < giveUp) {
         services.streamer.Update();
         system->Update();
         scheduler.RunPendingOperations();

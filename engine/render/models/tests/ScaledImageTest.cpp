@@ -36,8 +36,11 @@ protected:
         system.Shutdown();
         GetJobSystem()->Stop();
     }
-    bool PumpUntil(const std::function<bool()>& done, int rounds = 5000) {
-        for (int i = 0; i < rounds; ++i) {
+    bool PumpUntil(const std::function<bool()>& done, int rounds = 0) {
+        // Without a count of rounds: until `done`, the time-out only ending a wait for something that
+        // never comes. With one: that many rounds (for what must not happen).
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (int i = 0; rounds > 0 ? i < rounds : std::chrono::steady_clock::now() < giveUp; ++i) {
             if (done()) return true;
             GetJobSystem()->Update();
             scheduler.RunPendingOperations();

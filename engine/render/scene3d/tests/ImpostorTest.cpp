@@ -17,16 +17,24 @@ namespace {
 using test::BoxModel;
 using test::RecordingBackend;
 
-// Shapes draw one quad, or report a missing resource while `pending` is set.
+// The generator's clock in these tests: it moves only when a drawing routine says it took time.
+double gNowMs = 0;
+double FakeNow() { return gNowMs; }
+
+// Shapes draw one quad, or report a missing resource while `pending` is set. Each drawing call
+// counts and moves the clock on by `drawCostMs`.
 class ImpostorTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        gNowMs = 1000;
         system = std::make_unique<RenderSystem>(nullptr, RenderSettings{});
         system->SetBackendFactory([]() -> std::unique_ptr<RenderBackend> { return std::make_unique<RecordingBackend>(); });
         ASSERT_TRUE(system->Init(nullptr));
         system->BeginFrame();
         system->GetCanvasRenderer()->SetModelRoutine(
             ModelType::Shape, [this](CanvasRenderer& canvas, EntityImpl& entity, RenderModelImpl&) {
+                ++draws;
+                gNowMs += drawCostMs;
                 if (pending) {
                     canvas.SetResourcesPending();
                     return;
@@ -38,6 +46,7 @@ protected:
             });
         manager = static_cast<ImpostorManager*>(system->GetImpostorManager());
         generator = system->GetImpostorGenerator();
+        generator->SetClock(&FakeNow);
     }
     void TearDown() override {
         impostors.clear();
@@ -69,6 +78,8 @@ protected:
     std::vector<std::unique_ptr<PrefabContent>> contents;
     std::vector<ImpostorPtr> impostors;
     bool pending = false;
+    int32_t draws = 0;
+    double drawCostMs = 0;
 };
 
 TEST(ImpostorSizeTest, TheLongerSideGetsTheResolution) {
@@ -125,6 +136,38 @@ TEST_F(ImpostorTest, AtMostFourAreCompletedPerFrame) {
     }
     EXPECT_EQ(before, 0u);
     for (ImpostorImpl* impostor : made) EXPECT_TRUE(impostor->IsReady());
+}
+
+// The 2 ms budget is measured on the generator's clock: a frame stops after the draw that used it
+// up, and without time passing the completion and visit limits decide.
+TEST_F(ImpostorTest, AFrameStopsWhenItsTimeBudgetOrItsLimitsAreReached) {
+    struct Case {
+        const char* name;
+        double drawCostMs;
+        bool pending;
+        int32_t queued;
+        int32_t drawn, completed;  // in the first frame
+    } cases[] = {
+        {"no time passes: four completions", 0, false, 10, 4, 4},
+        {"the second draw uses the budget up", 1.5, false, 10, 2, 2},
+        {"one draw longer than the budget", 5, false, 10, 1, 1},
+        {"nothing completes, no time passes: a hundred visits", 0, true, 150, 100, 0},
+        {"nothing completes, half a millisecond a visit", 0.5, true, 150, 4, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        impostors.clear();
+        contents.clear();
+        ASSERT_TRUE(generator->GetQueue().empty());
+        pending = c.pending;
+        drawCostMs = c.drawCostMs;
+        for (int32_t i = 0; i < c.queued; ++i) Make(Box2f(0, 0, 10.0f + float(i), 10));
+        draws = 0;
+        NextFrame();
+        EXPECT_EQ(draws, c.drawn);
+        EXPECT_EQ(int32_t(generator->GetQueue().size()), c.queued - c.completed);
+    }
+    pending = false;
 }
 
 TEST_F(ImpostorTest, DegenerateBoundsGiveOneTransparentPixel) {

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <variant>
 
 #include "engine/viewer/scene/MediaEntities.h"
@@ -13,6 +12,7 @@
 #include "engine/viewer/scene/TopicContainer.h"
 #include "engine/viewer/scene/tests/SceneTestSupport.h"
 #include "foundation/testing/LogCapture.h"
+#include "foundation/testing/ThreadCpuTime.h"
 
 namespace lorimo::viewer {
 namespace {
@@ -427,7 +427,7 @@ TEST(ViewModelTest, CyclesLoadWithinATimeLimit) {
         Container("p", "<page><children>" + Refs({"p", "sq"}) + "</children></page>") + Square("sq", 0, 0, 2));
     for (const std::string& xml : {converted, vemba}) {
         auto document = ReadDocument(xml);
-        const auto start = std::chrono::steady_clock::now();
+        const double start = lorimo::test::ThreadCpuSeconds();
         Scene scene;
         scene.SetDocument(document.get(), ViewerConfig());
         scene.GetContentBounds();
@@ -440,7 +440,9 @@ TEST(ViewModelTest, CyclesLoadWithinATimeLimit) {
             GetEnclosingTopic(object);
         }
         scene.ProcessMovedObjects();
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        // Bounded in this thread's CPU time (a busy machine does not stretch it): a cycle that
+        // is walked round and round never ends or takes far longer.
+        EXPECT_LT(lorimo::test::ThreadCpuSeconds() - start, 5.0);
     }
 }
 

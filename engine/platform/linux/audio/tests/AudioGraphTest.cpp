@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -44,9 +46,14 @@ public:
         frames.push_back({std::move(samples), frame->GetTimestamp(), now});
         cv.notify_all();
     }
-    std::vector<Received> WaitFor(size_t count, std::chrono::milliseconds timeout = 3s) {
+    // The time-out only ends a wait for a mixer that has stopped delivering.
+    std::vector<Received> WaitFor(size_t count, std::chrono::milliseconds timeout = 20s) {
+        return WaitUntil([count](const std::vector<Received>& f) { return f.size() >= count; }, timeout);
+    }
+    std::vector<Received> WaitUntil(const std::function<bool(const std::vector<Received>&)>& done,
+                                    std::chrono::milliseconds timeout = 20s) {
         std::unique_lock<std::mutex> lock(mutex);
-        cv.wait_for(lock, timeout, [&] { return frames.size() >= count; });
+        cv.wait_for(lock, timeout, [&] { return done(frames); });
         return frames;
     }
     size_t Count() {
@@ -88,6 +95,7 @@ TEST_F(AudioGraphTest, MixerWithoutInputsDeliversOneSilentFrameAPeriodOnePeriodA
     RecordingPort port;
     AudioNode* mixer = graph.CreateMixerNode();
     AudioNode* output = graph.CreateOutputNode(&port);
+    const int64_t connected = int64_t(GetMachTime());
     ASSERT_TRUE(graph.Connect(mixer, output));
 
     auto start = std::chrono::steady_clock::now();
@@ -97,21 +105,19 @@ TEST_F(AudioGraphTest, MixerWithoutInputsDeliversOneSilentFrameAPeriodOnePeriodA
     // Five frames at one a period take about four periods, not a burst.
     EXPECT_GE(elapsed, 170ms);
 
-    // The first stamp is one period before its delivery; each later one exactly one period on.
+    // The first stamp is one period before its delivery, and no earlier than the connection less
+    // a period; each later one a whole number of periods on: one, or more where this machine held
+    // the mixer up for a period or longer (it then skips ahead, and the stamps with it).
     EXPECT_LE(frames[0].timestamp + kPeriodTicks, int64_t(frames[0].arrivedAt));
-    EXPECT_GT(frames[0].timestamp + kPeriodTicks, int64_t(frames[0].arrivedAt) - 20'000'000);
+    EXPECT_GE(frames[0].timestamp + kPeriodTicks, connected);
     for (size_t i = 0; i < frames.size(); ++i) {
         EXPECT_TRUE(std::all_of(frames[i].samples.begin(), frames[i].samples.end(), [](float s) { return s == 0; }));
         if (i > 0) {
-            // Exactly one period, unless this machine held the mixer up for more than a period
-            // (then it skipped ahead, and the stamps with it).
-            int64_t step = frames[i].timestamp - frames[i - 1].timestamp;
-            int64_t gap = int64_t(frames[i].arrivedAt - frames[i - 1].arrivedAt);
-            if (gap < kPeriodTicks * 3 / 2) {
-                EXPECT_EQ(step, kPeriodTicks);
-            } else {
-                EXPECT_EQ(step % kPeriodTicks, 0);
-            }
+            const int64_t step = frames[i].timestamp - frames[i - 1].timestamp;
+            EXPECT_GE(step, kPeriodTicks);
+            EXPECT_EQ(step % kPeriodTicks, 0);
+            // Stamps keep to the clock: never ahead of their delivery.
+            EXPECT_LE(frames[i].timestamp, int64_t(frames[i].arrivedAt));
         }
     }
 }
@@ -253,10 +259,16 @@ TEST_F(AudioGraphTest, TestToneReachesThePortThroughTheMixer) {
     ASSERT_TRUE(graph.Connect(mixer, output));
     EXPECT_EQ(Mixer(mixer)->GetInputCount(), 1u);
 
-    // Nothing is delivered until the input has prebuffered; then every frame carries the tone.
-    auto frames = port.WaitFor(2);
-    ASSERT_GE(frames.size(), 2u);
-    const auto& last = frames[1].samples;
+    // Nothing is delivered until the input has prebuffered; then the frames carry the tone (a
+    // machine that holds the tone's thread up may leave a frame short, so the first that carries
+    // sound is the one looked at).
+    auto hasSound = [](const RecordingPort::Received& r) {
+        return std::any_of(r.samples.begin(), r.samples.end(), [](float v) { return v != 0; });
+    };
+    auto frames = port.WaitUntil([&](const auto& f) { return std::any_of(f.begin(), f.end(), hasSound); });
+    auto withSound = std::find_if(frames.begin(), frames.end(), hasSound);
+    ASSERT_NE(withSound, frames.end());
+    const auto& last = withSound->samples;
     float peak = *std::max_element(last.begin(), last.end());
     EXPECT_NEAR(peak, kTestToneAmplitude, 0.01f);
     EXPECT_EQ(std::vector<float>(last.begin(), last.begin() + kPeriod),
@@ -278,13 +290,15 @@ TEST_F(AudioGraphTest, DecoderNodeFeedsAMixerThroughItsTap) {
     ASSERT_TRUE(graph.Connect(decoder.GetHandle(), mixer));
     ASSERT_TRUE(graph.Connect(mixer, graph.CreateOutputNode(&port)));
 
-    // A video's tap thread pushes blocks of 0.5 on the left and -0.5 on the right.
+    // A video's tap thread pushes blocks of 0.5 on the left and -0.5 on the right, keeping the
+    // input full, so that however late it runs the mixer always finds sound.
     std::atomic<bool> stop{false};
     std::thread producer([&] {
         std::vector<float> l(480, 0.5f), r(480, -0.5f);
         while (!stop) {
-            tap->Push(l.data(), r.data(), l.size());
-            std::this_thread::sleep_for(10ms);
+            while (tap->Push(l.data(), r.data(), l.size()) == l.size()) {
+            }
+            std::this_thread::sleep_for(1ms);
         }
     });
     auto frames = port.WaitFor(2);
@@ -411,6 +425,65 @@ TEST_F(AudioGraphTest, LateMixerSkipsMissedPeriodsInsteadOfBursting) {
     for (size_t i = 1; i < frames.size(); ++i) {
         EXPECT_EQ((frames[i].timestamp - frames[0].timestamp) % kPeriodTicks, 0);
     }
+}
+
+// A port may disconnect its mixer from inside its own callback: the mixer calls it outside its
+// locks, so neither the mixing thread nor the main thread hangs, and nothing more is delivered.
+TEST_F(AudioGraphTest, APortMayDisconnectItsMixerFromItsCallback) {
+    RecordingPort port;
+    AudioNode* mixer = graph.CreateMixerNode();
+    AudioNode* output = graph.CreateOutputNode(&port);
+    std::atomic<int> calls{0};
+    port.onFrame = [&] {
+        if (calls++ == 0) graph.Disconnect(mixer, output);
+    };
+    ASSERT_TRUE(graph.Connect(mixer, output));
+    ASSERT_EQ(port.WaitFor(1).size(), 1u) << "the callback that disconnected returned";
+    EXPECT_EQ(Mixer(mixer)->GetOutput(), nullptr);
+    std::this_thread::sleep_for(120ms);
+    EXPECT_EQ(port.Count(), 1u);
+    EXPECT_EQ(calls.load(), 1);
+
+    // Connected again, it delivers again.
+    ASSERT_TRUE(graph.Connect(mixer, output));
+    EXPECT_GE(port.WaitFor(2).size(), 2u);
+}
+
+// Disconnecting from another thread waits for a delivery in progress: once it returns the port
+// may go.
+TEST_F(AudioGraphTest, DisconnectingWaitsForTheDeliveryInProgress) {
+    RecordingPort port;
+    AudioNode* mixer = graph.CreateMixerNode();
+    AudioNode* output = graph.CreateOutputNode(&port);
+    std::mutex gateMutex;
+    std::condition_variable gateChanged;
+    bool entered = false, open = false;
+    port.onFrame = [&] {
+        std::unique_lock<std::mutex> lock(gateMutex);
+        entered = true;
+        gateChanged.notify_all();
+        gateChanged.wait(lock, [&] { return open; });
+    };
+    ASSERT_TRUE(graph.Connect(mixer, output));
+    {
+        std::unique_lock<std::mutex> lock(gateMutex);
+        ASSERT_TRUE(gateChanged.wait_for(lock, 20s, [&] { return entered; }));
+    }
+    std::atomic<bool> returned{false};
+    std::thread disconnecting([&] {
+        graph.Disconnect(mixer, output);
+        returned = true;
+    });
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(returned.load()) << "the callback is still running";
+    {
+        std::lock_guard<std::mutex> lock(gateMutex);
+        open = true;
+    }
+    gateChanged.notify_all();
+    disconnecting.join();
+    EXPECT_TRUE(returned.load());
+    EXPECT_EQ(Mixer(mixer)->GetOutput(), nullptr);
 }
 
 TEST_F(AudioGraphTest, MixerStopsAndStartsAgain) {

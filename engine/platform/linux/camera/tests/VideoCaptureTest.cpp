@@ -168,7 +168,7 @@ public:
     void OnStatusChanged(int32_t status) override { statuses.push_back(status); }
 
     // Waits until `count` frames have come; returns the events so far.
-    std::vector<std::string> WaitForFrames(size_t count, std::chrono::milliseconds timeout = 5s) {
+    std::vector<std::string> WaitForFrames(size_t count, std::chrono::milliseconds timeout = 20s) {
         std::unique_lock<std::mutex> lock(mutex);
         cv.wait_for(lock, timeout, [&] { return frames >= count; });
         return events;
@@ -266,8 +266,14 @@ TEST_F(VideoCaptureTest, StalledStreamRestartsOnThe32ndCheckOnlyAfterPicturesCam
 
     camera->SetPaused(false);
     listener.WaitForFrames(1);
+    // A picture on its way lands before the count starts: the capture thread has handled it once
+    // it asks the paused camera for the next.
+    const int requests = camera->GetPausedRequestCount();
     camera->SetPaused(true);
-    std::this_thread::sleep_for(150ms);  // a picture on its way lands before the count starts
+    const auto giveUp = std::chrono::steady_clock::now() + 20s;
+    while (camera->GetPausedRequestCount() == requests && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_GT(camera->GetPausedRequestCount(), requests);
     for (int i = 0; i < 31; ++i) capture.CheckCameraConnected();
     EXPECT_EQ(camera->GetStartCount(), 1);
     capture.CheckCameraConnected();

@@ -281,6 +281,22 @@ TEST_F(GLDeviceTest, CompletionHandlersRunAfterTheirBatch) {
     EXPECT_EQ(finished, 1);
 }
 
+// A fence that was never made (or was moved away) fences nothing: a wait on it is a failure the
+// caller sees, not a success.
+TEST_F(GLDeviceTest, AWaitOnNoFenceFails) {
+    test::LogCapture log;
+    GPUFence none;
+    EXPECT_FALSE(none.IsValid());
+    EXPECT_FALSE(none.Wait(0));
+    EXPECT_FALSE(none.Wait(1'000'000ull));
+    GPUFence made = GPUFence::Insert();
+    ASSERT_TRUE(made.IsValid());
+    GPUFence taken = std::move(made);
+    EXPECT_FALSE(made.Wait(0));  // NOLINT(bugprone-use-after-move): what is left behind is empty
+    EXPECT_TRUE(taken.Wait(5'000'000'000ull));
+    EXPECT_EQ(log.Count("ERROR GPUFence::Wait: there is no fence to wait on"), 3u);
+}
+
 TEST_F(GLDeviceTest, AFenceThatCannotBeWaitedOnHasNotPassed) {
     int ran = 0;
     device.AddCompletedHandler([&] { ++ran; });

@@ -195,8 +195,8 @@ TEST_F(CurlBackendTest, ConnectTimeOutGives999) {
     auto response = done.Wait(id);
     ASSERT_TRUE(response);
     EXPECT_EQ(response->code, HTTP_NO_RESPONSE);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-    // Ended by the time-out, not refused at once.
+    // Ended by the time-out, not refused at once. (Without the time-out curl would wait minutes,
+    // and the wait above would give up first.)
     EXPECT_GE(std::chrono::steady_clock::now() - start, 250ms);
     EXPECT_TRUE(log.Contains("ERROR HTTP request failed, response is nil: "));
     impatient.Shutdown();
@@ -208,7 +208,6 @@ TEST_F(CurlBackendTest, AnswerThatBreaksOffIsLoggedByHostAndPathOnly) {
     CurlHTTPServiceBackend impatient(
         {.connectTimeoutMs = 5000, .lowSpeedLimitBytes = 1, .lowSpeedTimeSeconds = 1});
     impatient.Init();
-    const auto start = std::chrono::steady_clock::now();
     const uint32_t plain = impatient.SendRequest(Get(server.URL("/trickle?token=secret")), done.Callback());
     const uint32_t download =
         impatient.DownloadFile(Get(server.URL("/trickle?token=secret")), File("t.bin"), done.Callback());
@@ -218,7 +217,8 @@ TEST_F(CurlBackendTest, AnswerThatBreaksOffIsLoggedByHostAndPathOnly) {
         EXPECT_EQ(response->code, HTTP_NO_RESPONSE);
         EXPECT_TRUE(response->body.empty());
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 8s);
+    // Ended by the low-speed limit while the server still held the rest back.
+    EXPECT_EQ(server.HoldsEnded(), 0);
     const std::string where = server.URL("/trickle");
     EXPECT_TRUE(log.Contains("ERROR HTTP request (" + where + ") failed: "));
     EXPECT_TRUE(log.Contains("ERROR HTTP download (" + where + ") failed: "));
@@ -348,9 +348,8 @@ TEST_F(CurlBackendTest, ShutdownWithRequestsInFlightNeverCallsBack) {
     std::this_thread::sleep_for(200ms);
     const int before = done.Calls();
 
-    const auto start = std::chrono::steady_clock::now();
     backend.Shutdown();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);  // it does not wait for the server
+    EXPECT_EQ(server.HoldsEnded(), 0) << "Shutdown waited for the server's answers";
     server.ReleaseSlow();
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(done.Calls(), before);

@@ -105,6 +105,12 @@ public:
         released_ = true;
         cv_.notify_all();
     }
+    // How many held answers (/slow, /trickle) have gone on, released or after their 10 s. A client
+    // that finished while this is 0 did not wait for the server.
+    int HoldsEnded() {
+        std::lock_guard lock(mutex_);
+        return holdsEnded_;
+    }
 
     static std::string BigBody() {
         std::string body(3 * 1024 * 1024, '\0');
@@ -129,6 +135,7 @@ private:
     void WaitForRelease() {
         std::unique_lock lock(mutex_);
         cv_.wait_for(lock, std::chrono::seconds(10), [this] { return released_; });
+        ++holdsEnded_;
     }
 
     httplib::Server server_;
@@ -137,6 +144,7 @@ private:
     std::mutex mutex_;
     std::condition_variable cv_;
     bool released_ = false;
+    int holdsEnded_ = 0;
 };
 
 }  // namespace lorimo::test

@@ -59,10 +59,16 @@ TEST_F(MediaPlayerTest, PlaysPausesStopsAndLoops) {
     player.SetLooping(true);
     EXPECT_TRUE(player.IsLooping());
     player.SeekTo(900);
-    Sleep(250);
+    // A looping player starts over from the beginning once it reaches the end (the time-out only
+    // ends a wait for a player that never does).
+    bool startedOver = false;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!startedOver && std::chrono::steady_clock::now() < giveUp) {
+        startedOver = player.GetPosition() < 900 && player.IsPlaying();
+        if (!startedOver) Sleep(5);
+    }
+    EXPECT_TRUE(startedOver) << "a looping player starts over";
     EXPECT_FALSE(player.HasEnded());
-    EXPECT_TRUE(player.IsPlaying()) << "a looping player starts over";
-    EXPECT_LT(player.GetPosition(), 500);
 
     player.Show();
     EXPECT_TRUE(player.IsVisible());

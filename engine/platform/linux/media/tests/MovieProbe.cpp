@@ -74,6 +74,7 @@ MovieInfo ProbeMovie(const std::string& path) {
                             const double v = reinterpret_cast<float*>(frame->data[c])[s];
                             squares += v * v;
                             ++squareCount;
+                            info.audioPeak = std::max(info.audioPeak, std::fabs(v));
                         }
             }
             av_frame_unref(frame);

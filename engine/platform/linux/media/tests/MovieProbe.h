@@ -19,6 +19,7 @@ struct MovieInfo {
     int32_t channels = 0;
     double audioDuration = 0;           // seconds of decoded sound
     double audioRms = 0;                // root mean square of every sample
+    double audioPeak = 0;               // the largest magnitude of any sample
     std::vector<uint8_t> firstRGB;      // centre pixel of the first and last pictures
     std::vector<uint8_t> lastRGB;
 };

@@ -129,4 +129,112 @@ bool MakeTestMovie(const std::string& path, const TestMovieOptions& o) {
     return ok;
 }
 
+bool MakeSoundChangeMovie(const std::string& path, const std::string& container,
+                          const std::vector<SoundSegment>& segments) {
+    if (segments.empty()) return false;
+    AVFormatContext* format = nullptr;
+    if (avformat_alloc_output_context2(&format, nullptr, container.c_str(), path.c_str()) < 0) return false;
+    const AVCodec* mp2 = avcodec_find_encoder(AV_CODEC_ID_MP2);
+    bool ok = mp2 != nullptr;
+
+    // Every segment's encoder is opened first: the stream is described by the first.
+    std::vector<AVCodecContext*> encoders;
+    for (const SoundSegment& segment : segments) {
+        AVCodecContext* c = avcodec_alloc_context3(mp2);
+        c->sample_fmt = AV_SAMPLE_FMT_S16;
+        c->sample_rate = segment.sampleRate;
+        av_channel_layout_default(&c->ch_layout, segment.channels);
+        c->bit_rate = 128000;
+        c->time_base = AVRational{1, segment.sampleRate};
+        ok = avcodec_open2(c, mp2, nullptr) >= 0 && ok;
+        encoders.push_back(c);
+    }
+    AVStream* soundStream = avformat_new_stream(format, nullptr);
+    if (ok) avcodec_parameters_from_context(soundStream->codecpar, encoders[0]);
+    soundStream->time_base = AVRational{1, segments[0].sampleRate};
+
+    double total = 0;
+    for (const SoundSegment& segment : segments) total += segment.seconds;
+    AVCodecContext* video = nullptr;
+    AVStream* videoStream = nullptr;
+    if (container == "mpegts") {
+        video = avcodec_alloc_context3(avcodec_find_encoder(AV_CODEC_ID_MPEG4));
+        video->width = 32;
+        video->height = 16;
+        video->pix_fmt = AV_PIX_FMT_YUV420P;
+        video->time_base = AVRational{1, 10};
+        video->framerate = AVRational{10, 1};
+        video->gop_size = 10;
+        ok = avcodec_open2(video, video->codec, nullptr) >= 0 && ok;
+        videoStream = avformat_new_stream(format, nullptr);
+        videoStream->time_base = video->time_base;
+        avcodec_parameters_from_context(videoStream->codecpar, video);
+    }
+    const bool opened = ok && avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0;
+    const bool started = opened && avformat_write_header(format, nullptr) >= 0;
+    ok = ok && started;
+
+    if (ok && video) {
+        AVFrame* frame = av_frame_alloc();
+        frame->format = AV_PIX_FMT_YUV420P;
+        frame->width = video->width;
+        frame->height = video->height;
+        av_frame_get_buffer(frame, 0);
+        const int frames = int(std::lround(total * 10));
+        for (int i = 0; i < frames && ok; ++i) {
+            av_frame_make_writable(frame);
+            for (int plane = 0; plane < 3; ++plane)
+                std::memset(frame->data[plane], plane == 0 ? 16 + 8 * (i % 20) : 128,
+                            size_t(frame->linesize[plane]) * size_t(plane == 0 ? frame->height : frame->height / 2));
+            frame->pts = i;
+            ok = Drain(video, videoStream, format, frame);
+        }
+        Drain(video, videoStream, format, nullptr);
+        av_frame_free(&frame);
+    }
+
+    double start = 0;
+    for (size_t i = 0; i < segments.size() && ok; ++i) {
+        const SoundSegment& segment = segments[i];
+        AVCodecContext* c = encoders[i];
+        AVFrame* sound = av_frame_alloc();
+        sound->format = AV_SAMPLE_FMT_S16;
+        sound->nb_samples = c->frame_size;
+        sound->sample_rate = segment.sampleRate;
+        av_channel_layout_copy(&sound->ch_layout, &c->ch_layout);
+        av_frame_get_buffer(sound, 0);
+        const int64_t samples = int64_t(segment.seconds * segment.sampleRate);
+        const int64_t first = int64_t(std::llround(start * segment.sampleRate));
+        const float hz[2] = {segment.leftHz, segment.rightHz};
+        for (int64_t done = 0; done + c->frame_size <= samples && ok; done += c->frame_size) {
+            av_frame_make_writable(sound);
+            auto* out = reinterpret_cast<int16_t*>(sound->data[0]);
+            for (int n = 0; n < c->frame_size; ++n)
+                for (int ch = 0; ch < segment.channels; ++ch) {
+                    const double t = double(done + n) / segment.sampleRate;
+                    const double v = hz[ch] > 0 ? 0.5 * std::sin(2 * M_PI * hz[ch] * t) : 0.0;
+                    out[n * segment.channels + ch] = int16_t(std::lround(v * 32767));
+                }
+            sound->pts = first + done;
+            // Each encoder counts in its own rate; the stream counts in the first segment's.
+            AVPacket* packet = av_packet_alloc();
+            ok = avcodec_send_frame(c, sound) >= 0;
+            while (ok && avcodec_receive_packet(c, packet) >= 0) {
+                av_packet_rescale_ts(packet, c->time_base, soundStream->time_base);
+                packet->stream_index = soundStream->index;
+                ok = av_interleaved_write_frame(format, packet) >= 0;
+            }
+            av_packet_free(&packet);
+        }
+        av_frame_free(&sound);
+        start += segment.seconds;
+    }
+    if (started) ok = av_write_trailer(format) >= 0 && ok;
+    if (opened) avio_closep(&format->pb);
+    for (AVCodecContext*& c : encoders) avcodec_free_context(&c);
+    avcodec_free_context(&video);
+    avformat_free_context(format);
+    return ok;
+}
+
 }  // namespace lorimo::platform::testing

@@ -1,10 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -23,21 +32,6 @@ namespace {
 using testing::MakeTestMovie;
 using testing::TestMovieOptions;
 
-// Collects the left channel of every mixed frame.
-class CollectingPort final : public AudioPort {
-public:
-    int PortQuery() override { return 0; }
-    void OnAudioFrame(IMediaFrame* frame) override {
-        auto* samples = static_cast<const float*>(frame->Lock());
-        if (!samples) return;
-        std::lock_guard<std::mutex> guard(mutex);
-        left.insert(left.end(), samples, samples + 2400);  // one 50 ms period of the graph format
-        frame->Unlock();
-    }
-    std::mutex mutex;
-    std::vector<float> left;
-};
-
 class VideoPlaybackTest : public testing::MediaTest {
 protected:
     std::string Movie(const char* name, const TestMovieOptions& options) {
@@ -46,11 +40,12 @@ protected:
         return path;
     }
 
-    // Updates the backend until `done` holds (at most a few seconds).
+    // Updates the backend until `done` holds; the time-out only ends a wait for a load that hangs.
     static bool UpdateUntil(VideoPlayback& backend, const std::function<bool()>& done) {
-        for (int i = 0; i < 500 && !done(); ++i) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < giveUp) {
             backend.Update(0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return done();
     }
@@ -88,13 +83,11 @@ TEST_F(VideoPlaybackTest, QueuedPlayersLoadOnePerUpdateLaterQueuedFirstAndTellTh
     backend.DestroyPlayer(dropped);  // no longer ours: nothing happens
 
     backend.Update(0);
-    EXPECT_EQ(second->GetWidth(), 32) << "the later-queued player loads first";
-    EXPECT_EQ(first->GetWidth(), 0);
-    backend.Update(0);
+    EXPECT_EQ(backend.GetPendingLoadCount(), 1u) << "one load per update";
+    ASSERT_TRUE(UpdateUntil(backend, [&] { return first->IsLoaded() && second->IsLoaded(); }));
+    EXPECT_EQ(second->GetWidth(), 32);
     EXPECT_EQ(first->GetWidth(), 64);
     EXPECT_EQ(first->GetHeight(), 32);
-
-    ASSERT_TRUE(UpdateUntil(backend, [&] { return first->IsLoaded() && second->IsLoaded(); }));
     EXPECT_EQ(heard, std::vector<std::string>{"2 ok"});
     EXPECT_FALSE(first->HasError());
     bool called = false;
@@ -103,6 +96,156 @@ TEST_F(VideoPlaybackTest, QueuedPlayersLoadOnePerUpdateLaterQueuedFirstAndTellTh
     EXPECT_NEAR(first->GetDuration(), 1000, 60);
     EXPECT_EQ(first->GetAudioNode(), nullptr) << "without an audio graph there is no decoder node";
     EXPECT_EQ(first->GetVolume(), 0.0f);
+}
+
+// A named pipe stands for a movie that takes its time to open: once a reader has it open, reading
+// waits until this test releases the movie's bytes.
+class HeldMovie {
+public:
+    HeldMovie(const std::filesystem::path& dir, const std::string& movie) : path_((dir / "held.ts").string()) {
+        EXPECT_EQ(mkfifo(path_.c_str(), 0600), 0);
+        std::ifstream in(movie, std::ios::binary);
+        bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        writer_ = std::thread([this] { Write(); });
+    }
+    ~HeldMovie() {
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            abandoned_ = true;
+        }
+        Release();
+        writer_.join();
+    }
+    const std::string& Path() const { return path_; }
+    // Waits until a reader has opened the pipe (false when none came for a long while).
+    bool WaitForReader() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(20), [this] { return readerCame_; });
+    }
+    void Release() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        release_ = true;
+        changed_.notify_all();
+    }
+    // True when the movie was written because the wait for Release ran out.
+    bool GaveUp() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return gaveUp_;
+    }
+
+private:
+    void Write() {
+        // A reader that closes early must not end the test with SIGPIPE.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+        int fd = -1;
+        for (;;) {
+            fd = open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) break;
+            {
+                std::lock_guard<std::mutex> guard(mutex_);
+                if (abandoned_) return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            readerCame_ = true;
+            changed_.notify_all();
+            // A reader that hangs on the pipe is only let go after a long while.
+            gaveUp_ = !changed_.wait_for(lock, std::chrono::seconds(20), [this] { return release_; });
+        }
+        for (size_t at = 0; at < bytes_.size();) {
+            const ssize_t n = write(fd, bytes_.data() + at, bytes_.size() - at);
+            if (n <= 0) break;
+            at += size_t(n);
+        }
+        close(fd);
+    }
+
+    std::string path_;
+    std::string bytes_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool readerCame_ = false, release_ = false, gaveUp_ = false, abandoned_ = false;
+    std::thread writer_;
+};
+
+// Update never opens a movie itself: the opening thread does, one movie at a time in the order the
+// loads were started (the later-queued player first), and Update only picks up what was opened.
+TEST_F(VideoPlaybackTest, UpdateNeverWaitsForAMovieToOpen) {
+    const std::string landscape = Movie("landscape.mp4", {});
+    const std::string broadcast = MoviePath("broadcast.ts");
+    ASSERT_TRUE(testing::MakeSoundChangeMovie(broadcast, "mpegts", {{48000, 2, 1, 1000, 1000}}));
+    HeldMovie held(dir_, broadcast);
+
+    VideoPlayback backend(NoGraph);
+    IVideoPlayer* first = backend.CreatePlayer();
+    IVideoPlayer* second = backend.CreatePlayer();
+    std::vector<std::string> heard;
+    first->AddLoadListener([&](IVideoPlayer*, bool ok) { heard.push_back(ok ? "first ok" : "first fail"); });
+    second->AddLoadListener([&](IVideoPlayer*, bool ok) { heard.push_back(ok ? "second ok" : "second fail"); });
+    first->QueueLoad(landscape);
+    second->QueueLoad(held.Path());
+
+    backend.Update(0);
+    EXPECT_FALSE(held.GaveUp()) << "Update waited for the movie to open";
+    ASSERT_TRUE(held.WaitForReader());
+    // The opening thread waits on the held movie, so the landscape movie, started next, waits too.
+    for (int i = 0; i < 20; ++i) {
+        backend.Update(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(backend.GetPendingLoadCount(), 0u);
+    EXPECT_FALSE(first->IsLoaded());
+    EXPECT_FALSE(second->IsLoaded());
+    EXPECT_EQ(first->GetWidth(), 0);
+    EXPECT_TRUE(heard.empty());
+
+    held.Release();
+    ASSERT_TRUE(UpdateUntil(backend, [&] { return first->IsLoaded() && second->IsLoaded(); }));
+    EXPECT_EQ(second->GetWidth(), 32);
+    EXPECT_EQ(second->GetHeight(), 16);
+    EXPECT_EQ(first->GetWidth(), 64);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "first ok"), 1);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "second ok"), 1);
+}
+
+// A player destroyed, or loading something else, while its movie is being opened never hears of
+// that movie; the backend goes away cleanly with the opening still under way.
+TEST_F(VideoPlaybackTest, AnOpeningThatNoPlayerWaitsForAnyMoreIsDropped) {
+    const std::string landscape = Movie("landscape.mp4", {});
+    const std::string broadcast = MoviePath("broadcast.ts");
+    ASSERT_TRUE(testing::MakeSoundChangeMovie(broadcast, "mpegts", {{48000, 2, 1, 1000, 1000}}));
+    HeldMovie held(dir_, broadcast);
+    int heardGone = 0;
+    {
+        VideoPlayback backend(NoGraph);
+        IVideoPlayer* gone = backend.CreatePlayer();
+        IVideoPlayer* changed = backend.CreatePlayer();
+        gone->AddLoadListener([&](IVideoPlayer*, bool) { ++heardGone; });
+        gone->QueueLoad(held.Path());
+        backend.Update(0);
+        ASSERT_TRUE(held.WaitForReader()) << "the opening is under way";
+        backend.DestroyPlayer(gone);
+
+        std::vector<bool> outcomes;
+        changed->AddLoadListener([&](IVideoPlayer*, bool ok) { outcomes.push_back(ok); });
+        changed->QueueLoad(MoviePath("missing.mp4"));
+        backend.Update(0);
+        changed->QueueLoad(landscape);  // a newer load replaces the one still waiting to be opened
+        backend.Update(0);
+        held.Release();
+        ASSERT_TRUE(UpdateUntil(backend, [&] { return changed->IsLoaded() || changed->HasError(); }));
+        EXPECT_TRUE(changed->IsLoaded());
+        EXPECT_EQ(outcomes, std::vector<bool>{true}) << "the replaced load is not reported";
+        EXPECT_EQ(changed->GetWidth(), 64);
+    }
+    EXPECT_EQ(heardGone, 0);
 }
 
 TEST_F(VideoPlaybackTest, APortraitMovieReportsTheTurnedSizeAndIsDrawnTurned) {
@@ -173,23 +316,35 @@ TEST_F(VideoPlaybackTest, SoundAt44100HzReachesTheMixerAt48000HzWithTheVolumeApp
     player->SetVolume(0.5f);
     EXPECT_EQ(player->GetVolume(), 0.5f);
 
-    CollectingPort port;
+    // The mixer has no output, so its thread takes nothing: this test mixes each period itself
+    // once the decoder node's input holds it, so no period is mixed short however late either
+    // side runs.
     AudioNode* mixer = graph->CreateMixerNode();
-    AudioNode* output = graph->CreateOutputNode(&port);
     ASSERT_TRUE(graph->Connect(player->GetAudioNode(), mixer));
-    ASSERT_TRUE(graph->Connect(mixer, output));
+    auto* node = static_cast<AudioDecoderNode*>(AudioNodeImpl::FromHandle(player->GetAudioNode()));
+    auto available = [&] {
+        size_t n = 0;
+        node->GetTap()->WithInput([&](AudioMixerInput* input) { n = input ? input->Available() : 0; });
+        return n;
+    };
+    auto* mixing = static_cast<AudioMixerNode*>(AudioNodeImpl::FromHandle(mixer));
     player->Play();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
-    graph->Disconnect(mixer, output);
-    graph->DestroyNode(output);
+    std::vector<float> sound, period(2 * 2400);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool first = true;
+    while (sound.size() < 24000 + 4800 && std::chrono::steady_clock::now() < giveUp) {
+        if (available() < (first ? mixing->GetPrebufferThreshold() : 2400)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            continue;
+        }
+        ASSERT_TRUE(mixing->Mix(period.data()));
+        first = false;
+        for (size_t i = 0; i < 2400; ++i)
+            if (std::fabs(period[i]) > 1e-4f || !sound.empty()) sound.push_back(period[i]);  // from the first sound on
+    }
+    graph->Disconnect(player->GetAudioNode(), mixer);
     graph->DestroyNode(mixer);
 
-    std::vector<float> sound;
-    {
-        std::lock_guard<std::mutex> guard(port.mutex);
-        for (float v : port.left)
-            if (std::fabs(v) > 1e-4f || !sound.empty()) sound.push_back(v);  // from the first sound on
-    }
     ASSERT_GT(sound.size(), 24000u) << "half a second of sound at least";
     sound.resize(24000);
     int crossings = 0;
@@ -226,13 +381,16 @@ TEST_F(VideoPlaybackTest, PlaysPausesSeeksAndStopsAtTheEnd) {
     std::unique_ptr<GPUTexture> texture(GPUTexture::Create(GPUTextureFormat::RGBA8, 64, 32));
 
     EXPECT_FALSE(player->IsPlaying());
+    const auto started = std::chrono::steady_clock::now();
     player->Play();
     EXPECT_TRUE(player->IsPlaying());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(player->UpdateTexture(texture.get(), false, false)) << "a new picture while playing";
     const int playing = player->GetCurrentTime();
-    EXPECT_GE(playing, 250);
-    EXPECT_LE(playing, 900);
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    // The movie's clock keeps to real time: at least the time slept, at most the time passed.
+    EXPECT_GE(playing, 299);
+    EXPECT_LE(playing, std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() + 1);
     player->Pause();
     const int paused = player->GetCurrentTime();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

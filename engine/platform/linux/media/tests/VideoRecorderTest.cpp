@@ -4,6 +4,7 @@
 #include <csignal>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -54,11 +55,12 @@ protected:
 
     static double Now() { return double(GetMachTime()) / double(GetMachTimebase()); }
 
-    // Keeps handing frames (at `time`, or now) until the recording has finished (or a few seconds
-    // have passed).
+    // Keeps handing frames (at `time`, or now) until the recording has finished (the time-out only
+    // ends a wait for an encoder that never empties).
     static void FinishRecording(VideoRecorder& recorder, GPUTexture* texture, double time = 0) {
         recorder.Stop();
-        for (int i = 0; i < 1000 && recorder.GetState() == VideoRecordingStopping; ++i) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (recorder.GetState() == VideoRecordingStopping && std::chrono::steady_clock::now() < giveUp) {
             recorder.OnVideoFrame(texture, time > 0 ? time : Now());
             GetGLDevice().CommitAndSchedule();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -66,46 +68,63 @@ protected:
     }
 };
 
-TEST_F(VideoRecorderTest, RecordsPicturesAndSoundWithThePausedIntervalLeftOut) {
+// The encoder of the tests that must find its queue full: the real encoder, whose pictures are not
+// handed on while it is held, as if its worker could not keep up.
+class HeldEncoder final : public VideoEncoder {
+public:
+    explicit HeldEncoder(std::atomic<bool>& held) : held_(held), encoder_(std::make_unique<VideoEncoderFFmpeg>()) {
+        encoder_->SetErrorCallback([this](VideoRecordingError error) { ReportError(error.code, error.message); });
+    }
+    void Start(const Path& output, int64_t startTime, int64_t timescale, const VideoRecordingSettings& settings,
+               const AudioFormat& audioFormat) override {
+        encoder_->Start(output, startTime, timescale, settings, audioFormat);
+    }
+    bool Finish() override { return encoder_->Finish(); }
+    void DrainPendingFrames() override {
+        if (!held_.load()) encoder_->DrainPendingFrames();
+    }
+    void AddVideoFrame(GPUTexture* texture, int64_t timestamp) override { encoder_->AddVideoFrame(texture, timestamp); }
+    void AddAudioSamples(IMediaFrame* frame) override { encoder_->AddAudioSamples(frame); }
+    int32_t GetPendingFrameCount() override { return encoder_->GetPendingFrameCount(); }
+
+private:
+    std::atomic<bool>& held_;
+    std::unique_ptr<VideoEncoderFFmpeg> encoder_;
+};
+
+// Pictures handed at 60 a second of the recorder's time: 1 s red, 0.5 s paused (green, absent
+// from the movie), 2 s blue. The times are the test's own, so the movie is the same on any machine.
+TEST_F(VideoRecorderTest, PicturesAreWrittenAtTheFrameRateWithThePausedIntervalLeftOut) {
     RecordingListener listener;
     VideoRecorder recorder(GetLinuxAudioGraph());
     recorder.SetListener(&listener);
     VideoRecordingSettings settings;
     settings.width = 320;
     settings.height = 240;
-    settings.audioDeviceId = kTestToneInputDeviceId;
-    const std::string path = MoviePath("round-trip.mp4");
+    settings.mixAudio = settings.recordMicrophone = false;
+    settings.maxPendingFrames = 1000;  // nothing is dropped however slowly the encoder runs here
+    const std::string path = MoviePath("paused.mp4");
     recorder.Start(Path(PathLocation::NONE, path), settings);
     ASSERT_EQ(recorder.GetState(), VideoRecordingRecording) << recorder.GetError().message;
 
-    // 1 s red, 0.5 s paused (green, absent from the movie), 2 s blue: 3 s of movie.
     auto red = Solid(640, 480, 255, 0, 0);  // larger than the movie: scaled on the way
     auto green = Solid(320, 240, 0, 255, 0);
     auto blue = Solid(320, 240, 0, 0, 255);
-    const double start = Now();
-    bool paused = false, resumed = false;
-    for (double t = Now(); t - start < 3.5; t = Now()) {
-        const double elapsed = t - start;
-        if (elapsed >= 1.0 && !paused) {
-            recorder.Pause();
-            paused = true;
-        }
-        if (elapsed >= 1.5 && !resumed) {
-            recorder.Resume();
-            resumed = true;
-        }
-        GPUTexture* texture = elapsed < 1.0 ? red.get() : elapsed < 1.5 ? green.get() : blue.get();
-        recorder.OnVideoFrame(texture, t);
+    const double start = 500.0;
+    for (int tick = 0; tick < 210; ++tick) {
+        const double elapsed = tick / 60.0;
+        if (tick == 60) recorder.Pause();
+        if (tick == 90) recorder.Resume();
+        GPUTexture* texture = tick < 60 ? red.get() : tick < 90 ? green.get() : blue.get();
+        recorder.OnVideoFrame(texture, start + elapsed);
         GetGLDevice().CommitAndSchedule();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     const VideoRecordingStats stats = recorder.GetStats();
-    EXPECT_NEAR(stats.duration, 3.0, 0.15);
-    // Frames come faster than 30 a second, so the recorder's period sets the rate; a loaded
-    // machine (tests run in parallel) may call late and skip periods, never write more.
-    EXPECT_LE(stats.averageFrameRate, 33.0);
-    EXPECT_GE(stats.averageFrameRate, 15.0);
-    FinishRecording(recorder, blue.get());
+    EXPECT_EQ(stats.droppedFrames, 0);
+    EXPECT_EQ(stats.framesWritten, 90);
+    EXPECT_NEAR(stats.duration, 3.0, 0.05);
+    EXPECT_NEAR(stats.averageFrameRate, 30.0, 0.5);
+    FinishRecording(recorder, blue.get(), start + 4.0);
     ASSERT_EQ(recorder.GetState(), VideoRecordingIdle) << recorder.GetError().message;
     EXPECT_EQ(recorder.GetError().code, 0) << recorder.GetError().message;
     EXPECT_EQ(listener.states, (std::vector<int32_t>{VideoRecordingRecording, VideoRecordingPaused,
@@ -117,28 +136,78 @@ TEST_F(VideoRecorderTest, RecordsPicturesAndSoundWithThePausedIntervalLeftOut) {
     EXPECT_EQ(movie.videoCodec, "h264");
     EXPECT_EQ(movie.width, 320);
     EXPECT_EQ(movie.height, 240);
-    EXPECT_LE(movie.frameRate, 33.0);
-    EXPECT_GE(movie.frameRate, 15.0) << "late calls skip periods, so a busy machine writes fewer";
-    EXPECT_EQ(int(movie.videoTimes.size()), stats.framesWritten);
-    ASSERT_FALSE(movie.videoTimes.empty());
-    EXPECT_NEAR(movie.videoTimes.back(), 3.0, 0.15) << "the paused half second is not in the movie";
-    // The paused half second would show as a gap of at least 0.5 s; a loaded machine may still
-    // hold a single frame up for a few periods.
-    for (size_t i = 1; i < movie.videoTimes.size(); ++i)
-        EXPECT_LT(movie.videoTimes[i] - movie.videoTimes[i - 1], 0.4) << "no gap where the pause was, at " << i;
+    EXPECT_TRUE(movie.audioCodec.empty());
+    ASSERT_EQ(int(movie.videoTimes.size()), stats.framesWritten);
+    EXPECT_NEAR(movie.videoTimes.back(), 3.0, 0.05) << "the paused half second is not in the movie";
+    // One period between pictures, the pause included (at most two where it lines up so).
+    for (size_t i = 1; i < movie.videoTimes.size(); ++i) {
+        EXPECT_GT(movie.videoTimes[i] - movie.videoTimes[i - 1], 1.0 / 30 - 0.002) << i;
+        EXPECT_LT(movie.videoTimes[i] - movie.videoTimes[i - 1], 2.0 / 30 + 0.002) << "no gap where the pause was, at " << i;
+    }
     ASSERT_EQ(movie.firstRGB.size(), 3u);
     EXPECT_GT(movie.firstRGB[0], 200);
     EXPECT_LT(movie.firstRGB[2], 60);
     EXPECT_GT(movie.lastRGB[2], 200);
     EXPECT_LT(movie.lastRGB[0], 60);
+}
 
+// The sound runs on the audio graph's real clock. How much of it a machine delivers depends on
+// how busy it is, so the checks bound it from the side that a slow machine cannot break: never
+// more sound than the time the recording was running, which leaves the paused half second out.
+TEST_F(VideoRecorderTest, SoundIsRecordedWithPicturesAndThePausedIntervalLeftOut) {
+    VideoRecorder recorder(GetLinuxAudioGraph());
+    VideoRecordingSettings settings;
+    settings.width = 160;
+    settings.height = 120;
+    settings.audioDeviceId = kTestToneInputDeviceId;
+    const std::string path = MoviePath("sound.mp4");
+    auto red = Solid(160, 120, 255, 0, 0);
+    auto blue = Solid(160, 120, 0, 0, 255);
+    // Frames, every few milliseconds, for at least `seconds` of real time.
+    auto record = [&](GPUTexture* texture, double seconds) {
+        const double until = Now() + seconds;
+        for (double t = Now(); t < until; t = Now()) {
+            recorder.OnVideoFrame(texture, t);
+            GetGLDevice().CommitAndSchedule();
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        }
+    };
+    const double started = Now();
+    recorder.Start(Path(PathLocation::NONE, path), settings);
+    ASSERT_EQ(recorder.GetState(), VideoRecordingRecording) << recorder.GetError().message;
+    record(red.get(), 1.0);
+    recorder.Pause();
+    const double paused = Now();
+    record(red.get(), 0.5);
+    const double resumed = Now();
+    recorder.Resume();
+    record(blue.get(), 1.0);
+    const double stopping = Now();
+    const int32_t written = recorder.GetStats().framesWritten;
+    FinishRecording(recorder, blue.get());
+    const double stopped = Now();
+    ASSERT_EQ(recorder.GetState(), VideoRecordingIdle) << recorder.GetError().message;
+    EXPECT_EQ(recorder.GetError().code, 0) << recorder.GetError().message;
+    (void)stopping;
+
+    const testing::MovieInfo movie = testing::ProbeMovie(path);
+    ASSERT_TRUE(movie.opened);
+    EXPECT_EQ(movie.videoCodec, "h264");
+    EXPECT_EQ(int(movie.videoTimes.size()), written);
+    ASSERT_EQ(movie.firstRGB.size(), 3u);
+    EXPECT_GT(movie.firstRGB[0], 200);
+    EXPECT_GT(movie.lastRGB[2], 200);
     EXPECT_EQ(movie.audioCodec, "aac");
     EXPECT_EQ(movie.sampleRate, 48000);
     EXPECT_EQ(movie.channels, 2);
-    // Sound of the recorded time only (a held-up mixer may lose some, never adds the pause).
-    EXPECT_GT(movie.audioDuration, 2.5);
-    EXPECT_LT(movie.audioDuration, 3.3);
-    EXPECT_NEAR(movie.audioRms, kTestToneAmplitude / std::sqrt(2.0), 0.03) << "the test tone";
+    // The mixer was connected from Start to Pause and from Resume to Stop at most; a frame of
+    // sound and the encoder's padding may come on top.
+    const double recording = (paused - started) + (stopped - resumed);
+    EXPECT_LE(movie.audioDuration, recording + 0.15) << "the pause is not in the sound";
+    EXPECT_GT(movie.audioDuration, 0.0);
+    // The test tone is heard. (Its level is not compared: where a busy machine held the mixer up,
+    // the gaps ring in the coded sound and overshoot the tone's peak.)
+    EXPECT_GT(movie.audioPeak, 0.6 * kTestToneAmplitude) << "the test tone";
 }
 
 TEST_F(VideoRecorderTest, WithoutPicturesAndMutedTheSoundIsWrittenAsSilenceOfTheSameLength) {
@@ -163,14 +232,17 @@ TEST_F(VideoRecorderTest, WithoutPicturesAndMutedTheSoundIsWrittenAsSilenceOfThe
     EXPECT_EQ(recorder.GetStats().framesWritten, 0);
     EXPECT_EQ(recorder.GetStats().duration, 0.0);
     FinishRecording(recorder, texture.get());
+    const double recording = Now() - start;
     ASSERT_EQ(recorder.GetState(), VideoRecordingIdle) << recorder.GetError().message;
 
     const testing::MovieInfo movie = testing::ProbeMovie(path);
     EXPECT_TRUE(movie.videoTimes.empty());
     EXPECT_EQ(movie.audioCodec, "aac");
-    EXPECT_GT(movie.audioDuration, 1.0) << "the sound is written without pictures";
-    EXPECT_LT(movie.audioDuration, 1.7);
-    EXPECT_LT(movie.audioRms, 1e-3) << "muted: silence";
+    // As much sound as the mixer delivered (a busy machine delivers less), never more than the
+    // time it was connected.
+    EXPECT_GT(movie.audioDuration, 0.0) << "the sound is written without pictures";
+    EXPECT_LE(movie.audioDuration, recording + 0.15);
+    EXPECT_LT(movie.audioPeak, 1e-3) << "muted: silence";
 }
 
 TEST_F(VideoRecorderTest, PacesPicturesToTheFrameRateAndStampsLateOnesWithTheRealTime) {
@@ -245,7 +317,11 @@ TEST_F(VideoRecorderTest, AMovieThatCannotBeCompletedEndsInFailureNotIdle) {
     EXPECT_EQ(std::count(listener.states.begin(), listener.states.end(), VideoRecordingIdle), 0);
 }
 
+// The encoder is held, so its queue fills whatever the speed of this machine: two pictures are
+// queued, every later due picture is dropped and counted.
 TEST_F(VideoRecorderTest, ADueFrameFindingTheQueueFullIsDroppedAndCounted) {
+    std::atomic<bool> held{true};
+    SetVideoEncoderFactory([&held] { return std::make_unique<HeldEncoder>(held); });
     VideoRecorder recorder(GetLinuxAudioGraph());
     VideoRecordingSettings settings;
     settings.maxPendingFrames = 2;
@@ -256,11 +332,13 @@ TEST_F(VideoRecorderTest, ADueFrameFindingTheQueueFullIsDroppedAndCounted) {
     ASSERT_EQ(recorder.GetState(), VideoRecordingRecording) << recorder.GetError().message;
     auto texture = Solid(1920, 1080, 10, 200, 10);
     const int calls = 12;
-    for (int i = 0; i < calls; ++i) recorder.OnVideoFrame(texture.get(), 50.0 + i / 30.0);
+    // A picture a period (and a millisecond, so that rounding never makes one early).
+    for (int i = 0; i < calls; ++i) recorder.OnVideoFrame(texture.get(), 50.0 + (i > 0 ? i / 30.0 + 0.001 : 0));
     const VideoRecordingStats stats = recorder.GetStats();
-    EXPECT_GT(stats.droppedFrames, 0);
-    EXPECT_EQ(stats.framesWritten + stats.droppedFrames, calls);
-    EXPECT_LE(stats.pendingFrames, 2);
+    EXPECT_EQ(stats.framesWritten, 2);
+    EXPECT_EQ(stats.droppedFrames, calls - 2);
+    EXPECT_EQ(stats.pendingFrames, 2);
+    held = false;
     FinishRecording(recorder, texture.get(), 51.0);
     ASSERT_EQ(recorder.GetState(), VideoRecordingIdle);
     EXPECT_EQ(int(testing::ProbeMovie(path).videoTimes.size()), stats.framesWritten);

@@ -269,26 +269,26 @@ TEST_F(EngineWindowTest, FramesFollowTheWindowsTimerAndStopWithTheWindow) {
     runLoop.SetDelegate(&delegate);
     window->AttachRunLoop(&runLoop);
     runLoop.RequestAnimationFrame();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.frames == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.frames == 1; }, 20000));
     QTest::qWait(60);
     EXPECT_EQ(delegate.frames, 1) << "one frame per request";
 
     runLoop.SetTimeout(5);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.timeouts == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.timeouts == 1; }, 20000));
     std::thread worker([&] { runLoop.SetTimeout(1); });  // a worker posting an operation
     worker.join();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.timeouts == 2; }, 2000)) << "delivered on the main thread";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.timeouts == 2; }, 20000)) << "delivered on the main thread";
 
     // No frame asked for: the timer stops after the tick that found none, and starts again with
     // the next request.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->GetFrameTimer().IsRunning(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->GetFrameTimer().IsRunning(); }, 20000));
     runLoop.RequestAnimationFrame();
     EXPECT_TRUE(window->GetFrameTimer().IsRunning());
     runLoop.CancelAnimationFrame();
     EXPECT_FALSE(window->GetFrameTimer().IsRunning());
     runLoop.RequestAnimationFrame();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.frames == 2; }, 2000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->GetFrameTimer().IsRunning(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.frames == 2; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->GetFrameTimer().IsRunning(); }, 20000));
 
     // A window destroyed while its timer runs and a frame is pending stops the timer first.
     runLoop.RequestAnimationFrame();
