@@ -79,18 +79,22 @@ struct ChunkLayout {
 
 // Reads count bytes at offset (from the signature); false when they are not all there.
 using ReadAtFunction = std::function<bool(int64_t offset, uint8_t* out, int64_t count)>;
+// How many of the count bytes from offset the file holds.
+using AvailableFunction = std::function<int64_t(int64_t offset, int64_t count)>;
 
-// Walks the chunk headers of a file of size bytes, up to IEND or, with headerOnly, the first IDAT.
-// A chunk that claims more data than the file has left is refused before libpng sees it. Image
-// data is read as a stream and may be cut: libpng reports that when it gets there.
-bool CheckChunks(const ReadAtFunction& readAt, int64_t size, bool headerOnly, const char* who, ChunkLayout& layout) {
+// Walks the chunk headers of a file, up to IEND or, with headerOnly, the first IDAT. A chunk that
+// claims more data than the file has left is refused before libpng sees it. Image data is read as
+// a stream and may be cut: libpng reports that when it gets there.
+bool CheckChunks(const ReadAtFunction& readAt, const AvailableFunction& available, bool headerOnly, const char* who,
+                 ChunkLayout& layout) {
     int64_t position = 8;
-    while (size - position >= 8) {
+    for (;;) {
         uint8_t head[8];
-        if (!readAt(position, head, 8)) return true;
+        if (available(position, 8) < 8 || !readAt(position, head, 8)) return true;
         const int64_t length = ReadBE32(head);
         const bool idat = std::memcmp(head + 4, "IDAT", 4) == 0;
-        if (length > 0x7fffffff || (!idat && length > size - position - 8)) {
+        const int64_t held = length > 0x7fffffff ? 0 : available(position + 8, length);
+        if (length > 0x7fffffff || (!idat && held < length)) {
             char type[5];
             for (int i = 0; i < 4; ++i) type[i] = std::isalpha(head[4 + i]) ? static_cast<char>(head[4 + i]) : '?';
             type[4] = 0;
@@ -100,7 +104,7 @@ bool CheckChunks(const ReadAtFunction& readAt, int64_t size, bool headerOnly, co
         }
         if (idat) {
             if (headerOnly) return true;
-            layout.idatBytes += std::min(length, size - position - 8);
+            layout.idatBytes += held;
         } else if (std::memcmp(head + 4, "IHDR", 4) == 0 && length >= 13) {
             uint8_t ihdr[13];
             if (readAt(position + 8, ihdr, 13)) {
@@ -137,17 +141,30 @@ bool DataCanHoldImage(const ChunkLayout& layout, const char* who) {
     return false;
 }
 
-// Checks a file held by a reader from its current position, which it restores. Readers of
-// unknown size are not checked (libpng's own chunk limits still hold).
+// Checks a file held by a reader from its current position, which it restores. Where the reader
+// does not know its size, what a chunk claims is held to the bytes that can be read for it.
 bool CheckReader(ByteReader& reader, bool headerOnly, const char* who) {
     const int64_t start = reader.Tell();
     const int64_t size = reader.Size();
-    if (start < 0 || size < 0) return true;
+    if (start < 0) return true;
     ChunkLayout layout;
     const ReadAtFunction readAt = [&](int64_t offset, uint8_t* out, int64_t count) {
         return reader.Seek(start + offset) == start + offset && ReadFully(reader, out, count);
     };
-    const bool ok = CheckChunks(readAt, size - start, headerOnly, who, layout) &&
+    std::vector<uint8_t> scratch;
+    const AvailableFunction available = [&](int64_t offset, int64_t count) -> int64_t {
+        if (size >= 0) return std::clamp<int64_t>(size - start - offset, 0, count);
+        if (reader.Seek(start + offset) != start + offset) return 0;
+        scratch.resize(static_cast<size_t>(std::min<int64_t>(count, kChunkSize)));
+        int64_t done = 0;
+        while (done < count) {
+            const int64_t n = reader.Read(scratch.data(), std::min<int64_t>(count - done, kChunkSize));
+            if (n <= 0) break;
+            done += n;
+        }
+        return done;
+    };
+    const bool ok = CheckChunks(readAt, available, headerOnly, who, layout) &&
                     (headerOnly || DataCanHoldImage(layout, who));
     if (reader.Seek(start) != start) return false;
     return ok;

@@ -116,8 +116,13 @@ std::vector<uint32_t> VIGFile::ConvertPaletteOffsets(const uint8_t* data, int32_
     return offsets;
 }
 
-bool VIGFile::ReadImageData(Stream& stream, uint16_t version, std::vector<uint32_t>& paletteOffsets,
-                            std::vector<uint32_t>& colors, VIGReadStats* stats) {
+uint64_t VIGFile::MaxColorCount(uint16_t imageCount) {
+    return uint64_t{std::max<uint16_t>(imageCount, 1)} * kVIGMaxIndexCount;
+}
+
+bool VIGFile::ReadImageData(Stream& stream, uint16_t version, uint16_t imageCount,
+                            std::vector<uint32_t>& paletteOffsets, std::vector<uint32_t>& colors,
+                            VIGReadStats* stats) {
     paletteOffsets.clear();
     colors.clear();
     bool compressed = false;
@@ -128,13 +133,18 @@ bool VIGFile::ReadImageData(Stream& stream, uint16_t version, std::vector<uint32
     }
     std::vector<uint8_t> stored;
     std::vector<uint8_t> inflated;
-    const uint64_t inflateBound = static_cast<uint64_t>(GetMaxImageBytes());
+    // A compressed block inflates no further than the format can use: an image's palette index is
+    // 16 bits wide, so 65536 offsets of four bytes; each image reaches 65536 colours from its
+    // offset, three bytes each.
+    const uint64_t imageBound = static_cast<uint64_t>(GetMaxImageBytes());
+    const uint64_t offsetsBound = std::min<uint64_t>(imageBound, uint64_t{kVIGMaxIndexCount} * 4);
+    const uint64_t colorsBound = std::min<uint64_t>(imageBound, MaxColorCount(imageCount) * 3);
     if (compressed) {
         if (!ReadBlock(stream, paletteSize, stored)) {
             Error("VIG: Unable to read compressed palette offset data!");
             return false;
         }
-        if (!Inflate(stored, inflateBound, inflated) || inflated.size() > INT32_MAX) {
+        if (!Inflate(stored, offsetsBound, inflated) || inflated.size() > INT32_MAX) {
             Error("VIG: Unable to decompress palette offset data!");
             return false;
         }
@@ -159,7 +169,7 @@ bool VIGFile::ReadImageData(Stream& stream, uint16_t version, std::vector<uint32
             Error("VIG: Unable to read compressed color data!");
             return false;
         }
-        if (!Inflate(stored, inflateBound, inflated)) {
+        if (!Inflate(stored, colorsBound, inflated)) {
             Error("VIG: Unable to decompress color data!");
             return false;
         }
@@ -228,14 +238,16 @@ VIGInfoLoadJobOutput VIGFile::Read(File& file, bool headerOnly, VIGFrameStats* f
         Error("VIG: Unable to read palette offset data!");
         return result;
     }
-    if (!ReadImageData(stream, header.version, result.paletteOffsets, result.colors, stats)) {
+    if (!ReadImageData(stream, header.version, header.imageCount, result.paletteOffsets, result.colors, stats)) {
         result.paletteOffsets.clear();
         result.colors.clear();
         return result;
     }
 
     const int64_t frameCount = frameSize < kFrameRecordSize ? 0 : frameSize / kFrameRecordSize;
-    const int64_t imageEntries = tableSize < 16 ? 0 : (int64_t{tableSize} - 16) / 8;
+    // Only images the header counts are ever made, and only entries of the table can be read.
+    const int64_t imageEntries = std::min<int64_t>(tableSize < 16 ? 0 : (int64_t{tableSize} - 16) / 8,
+                                                   header.imageCount);
     if (frameCount > 0 && !SeekTo(stream, framePosition)) {
         Error("VIG: Unable to parse AnimFrameInfo!");
         return VIGInfoLoadJobOutput{};
@@ -403,7 +415,8 @@ VIGInfoLoadJobOutput VIGFile::ReadInfo(Stream& stream) {
     if (stream.ReadBool(valid) != 1 || !valid) return result;
     uint16_t frameCount = 0;
     if (!ReadHeader(stream, result.header) ||
-        !ReadImageData(stream, result.header.version, result.paletteOffsets, result.colors) ||
+        !ReadImageData(stream, result.header.version, result.header.imageCount, result.paletteOffsets,
+                       result.colors) ||
         stream.ReadUInt16LE(frameCount) != 2) {
         return VIGInfoLoadJobOutput{};
     }

@@ -7,7 +7,7 @@
 // VIG files are downloads, so the reader trusts none of their sizes: a negative size or position,
 // a block that claims more bytes than the file holds, a compressed block that inflates past its
 // bound, image data shorter than width x height pixels, and a frame naming an image the file does
-// not have are all refused. The reader keeps no state and may run on any worker thread.
+// not have (past its offsets table or its header's image count) are all refused. The reader keeps no state and may run on any worker thread.
 //
 // Colour rule (what frame compositing draws): a pixel index i of an image whose palette index is p
 // stands for colour-table entry paletteOffsets[p] + i. A two-byte index (index format 3) is the
@@ -28,6 +28,8 @@ namespace lorimo::image {
 inline constexpr uint32_t kVIGMagic = 0x32474956;  // "VIG2"
 inline constexpr uint16_t kVIGNoDelta = 0xFFFF;
 inline constexpr uint8_t kVIGTwoByteIndex = 3;
+// Pixel indices are at most two bytes wide, and so are the images' palette indices.
+inline constexpr uint32_t kVIGMaxIndexCount = 65536;
 
 struct VIGHeader {
     uint16_t version = 0;
@@ -107,8 +109,14 @@ public:
     static VIGImageLoadJobOutput ReadImage(File& file, int32_t index, VIGReadStats* stats = nullptr);
 
     static bool ReadHeader(Stream& stream, VIGHeader& header);
-    static bool ReadImageData(Stream& stream, uint16_t version, std::vector<uint32_t>& paletteOffsets,
-                              std::vector<uint32_t>& colors, VIGReadStats* stats = nullptr);
+    // The palette block. Compressed data inflates no further than the format can use: 65536
+    // palette offsets, and MaxColorCount colours for the file's image count.
+    static bool ReadImageData(Stream& stream, uint16_t version, uint16_t imageCount,
+                              std::vector<uint32_t>& paletteOffsets, std::vector<uint32_t>& colors,
+                              VIGReadStats* stats = nullptr);
+    // The colours that imageCount images can reach: 65536 from each image's offset (one image at
+    // least).
+    static uint64_t MaxColorCount(uint16_t imageCount);
     static std::vector<uint32_t> ConvertPaletteOffsets(const uint8_t* data, int32_t count, uint16_t version);
     static VIGImageLoadJobOutput ReadImageRecord(Stream& stream, VIGReadStats* stats = nullptr);
     static bool ReadAnimFrameInfo(Stream& stream, AnimFrameInfo& frame);

@@ -325,6 +325,10 @@ void RenderSystem::SuspendGraphics() {
     models_.SuspendAll();
     resources_->SuspendAll();
     glyphTextures_->Clear();
+    ReleaseGPUState();
+}
+
+void RenderSystem::ReleaseGPUState() {
     ReleaseBuiltinMeshes();
     for (auto& context : contexts_) context->ReleaseGPUResources();
     ReleaseRenderPipelines(pipelines_);
@@ -356,8 +360,13 @@ void RenderSystem::ResumeGraphics() {
     SetBudgets();
     imageCache_->Resume(imageCacheBudget_);
     for (auto& context : contexts_) context->CreateGPUResources();
-    if (!CreateDefaultBuffers())
-        LogMessage(LOG_ERROR, kLogChannel, "RenderSystem::ResumeGraphics: the render pipelines could not be created");
+    if (!CreateDefaultBuffers()) {
+        // Drawing would meet pipelines that were never built: as a failed start, nothing resumes.
+        ReleaseGPUState();
+        LogMessage(LOG_ERROR, kLogChannel,
+                   "RenderSystem::ResumeGraphics: the render pipelines could not be created; graphics stay suspended");
+        return;
+    }
     resources_->ResumeAll();
     models_.ResumeAll();
     dashPatterns_.RestoreTextures();
@@ -433,6 +442,14 @@ void RenderSystem::Submit(RenderContext& context) {
 
 // ---- frames ----
 
+void RenderSystem::RequestTextLevel(ITextLevels* model, int32_t level) {
+    QueueTextLevel(textLevelQueue_, frameNumber_, model, level);
+}
+
+void RenderSystem::ForgetTextLevels(const ITextLevels* model) {
+    std::erase_if(textLevelQueue_, [model](const TextLevelRequest& r) { return r.model == model; });
+}
+
 void RenderSystem::BeginFrame() {
     frameStartTime_ = clock_();
     ++frameNumber_;
@@ -442,9 +459,12 @@ void RenderSystem::BeginFrame() {
 }
 
 void RenderSystem::EndFrame() {
-    if (shadowGenerator_ && !settings_.disableShadowGeneration) shadowGenerator_->ProcessFrame(settings_.shadowsPerFrame);
-    workQueue_.Process();
     if (impostorGenerator_) impostorGenerator_->Update();
+    if (shadowGenerator_ && !settings_.disableShadowGeneration) shadowGenerator_->ProcessFrame(settings_.shadowsPerFrame);
+    // Text levels that this frame's drawing asked for are built by the work queue.
+    for (const TextLevelRequest& request : textLevelQueue_) request.model->QueueLevelBuild(request.level);
+    textLevelQueue_.clear();
+    workQueue_.Process();
     if (glyphTextures_) glyphTextures_->Update();
     if (streamer_) streamer_->Update();
     meshPool_.ProcessUploads(MeshBufferPool::kUploadTimeBudgetMs);

@@ -260,8 +260,12 @@ public:
     CanvasRenderer* GetCanvasRenderer() { return canvas_.get(); }
     // Makes the pictures of drop shadows (made by the first Init, kept after Shutdown).
     ShadowGenerator* GetShadowGenerator() { return shadowGenerator_.get(); }
-    // Text levels that drawing asked to be rebuilt; their owner takes them.
+    // Text levels that drawing asked to be rebuilt, each level at most once a frame; EndFrame hands
+    // them to the work queue. Passes without a frame request list (3D scenes) ask through
+    // RequestTextLevel; a model that goes away takes its requests with it.
     std::vector<TextLevelRequest>& GetTextLevelQueue() { return textLevelQueue_; }
+    void RequestTextLevel(ITextLevels* model, int32_t level);
+    void ForgetTextLevels(const ITextLevels* model);
 
     // Captures: ids from 1; ProcessCaptures advances the queue once a frame.
     int32_t AddCaptureTask(CaptureTask task);
@@ -399,6 +403,8 @@ private:
     void SetBudgets();
     bool CreateDefaultBuffers();
     void ReleaseBuiltinMeshes();
+    // Drops every GPU object and puts the null backend in place: graphics are suspended.
+    void ReleaseGPUState();
     std::unique_ptr<RenderBackend> MakeGPUBackend();
     void ReadConfig();
 

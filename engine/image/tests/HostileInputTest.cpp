@@ -8,10 +8,12 @@
 #include <sys/resource.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/image/GIF.h"
 #include "engine/image/ImageLoader.h"
@@ -132,6 +134,40 @@ bool PngDeinterlace(const std::vector<uint8_t>& b) {
     return DeinterlacePNG(r, w, 4096, true);
 }
 
+// A reader that does not know its size (as a stream of unknown length): it reads and seeks within
+// its bytes, in small pieces.
+class UnsizedReader final : public ByteReader {
+public:
+    explicit UnsizedReader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+    int64_t Read(void* buffer, int64_t count) override {
+        const int64_t n = std::min<int64_t>({count, 7, static_cast<int64_t>(bytes_.size()) - position_});
+        if (n <= 0) return 0;
+        std::memcpy(buffer, bytes_.data() + position_, static_cast<size_t>(n));
+        position_ += n;
+        return n;
+    }
+    int64_t Tell() override { return position_; }
+    int64_t Seek(int64_t position) override {
+        position_ = std::clamp<int64_t>(position, 0, static_cast<int64_t>(bytes_.size()));
+        return position_;
+    }
+    int64_t Size() override { return -1; }
+
+private:
+    const std::vector<uint8_t>& bytes_;
+    int64_t position_ = 0;
+};
+
+bool PngInfoUnsized(const std::vector<uint8_t>& b) {
+    UnsizedReader r(b);
+    ImageFileInfo info;
+    return PNG::GetImageInfo(r, info);
+}
+bool PngRowsUnsized(const std::vector<uint8_t>& b) {
+    UnsizedReader r(b);
+    return PNG::ProgressiveRead(r, [](const ImageFileInfo&) { return true; }, [](int, int, const uint8_t*) { return true; });
+}
+
 // Ancillary chunks that claim a gigabyte in a file of a few dozen bytes: libpng would allocate
 // (and zero) the claimed size before finding the data missing.
 TEST(HostilePNG, ChunksClaimingMoreThanTheFileHoldsAreRefusedBeforeAllocating) {
@@ -149,6 +185,38 @@ TEST(HostilePNG, ChunksClaimingMoreThanTheFileHoldsAreRefusedBeforeAllocating) {
         EXPECT_TRUE(log.Contains(std::string("chunk ") + type + " claims 1073741824 bytes, past the end of the file"))
             << log.All();
     }
+}
+
+// A reader that cannot tell its size gets the same checks, held to the bytes that could be read.
+TEST(HostilePNG, ReadersOfUnknownSizeHoldChunksToTheBytesRead) {
+    std::vector<uint8_t> claiming = Signature();
+    AddChunk(claiming, "IHDR", Ihdr(4, 4, 8, 6, false));
+    PutBE32(claiming, 0x40000000u);
+    claiming.insert(claiming.end(), {'t', 'E', 'X', 't', 'k', 'e', 'y', 0, 'v', 'a', 'l', 0, 0, 0});
+    for (const auto& [name, read] : {std::pair{"info", &PngInfoUnsized}, std::pair{"rows", &PngRowsUnsized}}) {
+        LogCapture log;
+        ExpectFailsCheaply(std::string("claiming chunk, ") + name, [&] { return read(claiming); });
+        EXPECT_TRUE(log.Contains("chunk tEXt claims 1073741824 bytes, past the end of the file")) << name << log.All();
+    }
+
+    std::vector<uint8_t> small = Signature();
+    AddChunk(small, "IHDR", Ihdr(30000, 30000, 8, 6, false));
+    AddChunk(small, "IDAT", std::vector<uint8_t>(64, 0));
+    AddChunk(small, "IEND", {});
+    {
+        LogCapture log;
+        ExpectFailsCheaply("image data too small, rows", [&] { return PngRowsUnsized(small); });
+        EXPECT_TRUE(log.Contains("the file is too small for its declared 30000 x 30000 image")) << log.All();
+    }
+
+    // A sound file still reads through such a reader, row by row.
+    const std::vector<uint8_t> sound = MakePNG(37, 21, PngModel::RGBA8, false);
+    UnsizedReader reader(sound);
+    int rows = 0;
+    EXPECT_TRUE(PNG::ProgressiveRead(reader, [](const ImageFileInfo&) { return true; },
+                                     [&](int, int, const uint8_t*) { return ++rows, true; }));
+    EXPECT_EQ(rows, 21);
+    EXPECT_TRUE(PngInfoUnsized(sound));
 }
 
 // A few bytes of image data cannot hold 30000 × 30000 pixels: refused before rows are allocated

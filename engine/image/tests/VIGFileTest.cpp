@@ -6,6 +6,7 @@
 #include <climits>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/image/ImageData.h"
 #include "engine/image/VIGFile.h"
@@ -129,7 +130,7 @@ TEST(VIGFile, PaletteOffsetFormsFollowTheVersion) {
     for (uint8_t b : {1, 2, 3, 4}) block.push_back(b);
     MemoryStream stream(block.data(), static_cast<int64_t>(block.size()));
     std::vector<uint32_t> offsets, colors;
-    ASSERT_TRUE(VIGFile::ReadImageData(stream, 2, offsets, colors));
+    ASSERT_TRUE(VIGFile::ReadImageData(stream, 2, 1, offsets, colors));
     EXPECT_EQ(offsets, (std::vector<uint32_t>{0x11223344, 7}));
     EXPECT_EQ(colors, (std::vector<uint32_t>{0x04030201}));
     EXPECT_EQ(stream.Tell(), static_cast<int64_t>(block.size()));
@@ -151,7 +152,7 @@ TEST(VIGFile, CompressedColoursAreOpaqueTripletsAndDropATrailingPartial) {
     MemoryStream stream(block.data(), static_cast<int64_t>(block.size()));
     std::vector<uint32_t> gotOffsets, gotColors;
     VIGReadStats stats;
-    ASSERT_TRUE(VIGFile::ReadImageData(stream, 2, gotOffsets, gotColors, &stats));
+    ASSERT_TRUE(VIGFile::ReadImageData(stream, 2, 1, gotOffsets, gotColors, &stats));
     EXPECT_EQ(gotColors, (std::vector<uint32_t>{0xFF1E140Au, 0xFF3C3228u}));
     EXPECT_TRUE(stats.compressed);
     EXPECT_EQ(stats.storedSize, static_cast<int32_t>(offsets.size() + colors.size()));
@@ -222,6 +223,10 @@ TEST(VIGFile, DamagedAndHostileFilesAreRefusedWithTheirMessage) {
          "VIG: Frame refers to a missing image!"},
         {"frame names a missing delta", [](auto& b, auto& l) { PatchU16(b, l.frameTable + 12 + 10, 9); }, false,
          "VIG: Frame refers to a missing image!"},
+        // The offsets table holds the image, but the header counts fewer images: none past the
+        // count is ever made, so such a frame could never be drawn.
+        {"frame names an image past the header's count", [](auto& b, auto&) { PatchU16(b, 10, 1); }, false,
+         "VIG: Frame refers to a missing image!"},
         {"negative image data size", [](auto& b, auto& l) { PatchI32(b, l.imageRecords[0] + 20, -1); }, true,
          "VIG: Unable to read image data!"},
         {"image data past the end", [](auto& b, auto& l) { PatchI32(b, l.imageRecords[0] + 20, INT32_MAX); }, true,
@@ -283,6 +288,23 @@ TEST(VIGFile, CompressedBlocksNeverInflatePastTheirBound) {
         lorimo::test::LogCapture log;
         EXPECT_FALSE(ReadAll(bytes).success);
         EXPECT_TRUE(log.Contains("VIG: Unable to decompress color data!"));
+    }
+    // Compressed blocks inflate no further than the format can use, however small the file: 65536
+    // palette offsets, and 65536 colours for each image the header counts.
+    for (const bool past : {false, true}) {
+        SCOPED_TRACE(past ? "one past the bound" : "at the bound");
+        VIGTestFile offsets = SampleVIG(2, true, false, false);
+        offsets.paletteOffsets.assign(kVIGMaxIndexCount + (past ? 1 : 0), 0);
+        VIGTestFile colors = SampleVIG(2, true, false, false);
+        colors.colors.assign(VIGFile::MaxColorCount(colors.header.imageCount) + (past ? 1 : 0), 0xFF000000u);
+        for (const auto& [file, message] : {std::pair{&offsets, "VIG: Unable to decompress palette offset data!"},
+                                            std::pair{&colors, "VIG: Unable to decompress color data!"}}) {
+            const std::vector<uint8_t> small = WriteVIG(*file);
+            EXPECT_LT(small.size(), 64u * 1024);
+            lorimo::test::LogCapture log;
+            EXPECT_EQ(ReadAll(small).success, !past);
+            EXPECT_EQ(log.Contains(message), past);
+        }
     }
     // ... and image indices stating more than the limit are not inflated at all.
     VIGTestFile wide = SampleVIG(2, false, true, false);
@@ -361,7 +383,7 @@ TEST(VIGFile, JobResultsSurviveTheirStreamForm) {
     ASSERT_TRUE(VIGFile::WriteImageData(blockOut, info.paletteOffsets, info.colors, true));
     VectorStreamWrapper blockIn(block);
     std::vector<uint32_t> offsets, colors;
-    ASSERT_TRUE(VIGFile::ReadImageData(blockIn, 2, offsets, colors));
+    ASSERT_TRUE(VIGFile::ReadImageData(blockIn, 2, info.header.imageCount, offsets, colors));
     EXPECT_EQ(offsets, info.paletteOffsets);
     EXPECT_EQ(colors, info.colors);
 }

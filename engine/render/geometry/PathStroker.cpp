@@ -20,9 +20,18 @@ constexpr double kMaxScale = 1073741824.0;        // 2^30
 constexpr double kMaxCoordinate = 4611686018427387904.0;  // 2^62
 constexpr double kArcTolerance = 0.25;
 constexpr double kPi = 3.14159265358979323846;
+// Points a round join or cap may take for a whole turn. A fixed tolerance on the grid would make
+// an arc's points grow with the square root of the width (millions for a width of 1e11).
+constexpr double kMaxArcSteps = 256.0;
 // A stroke cut into more dash pieces than this is drawn solid instead: the walk and the outline
 // would otherwise grow without bound for patterns far finer than the path.
 constexpr size_t kMaxDashPieces = size_t(1) << 20;
+
+// The arc tolerance, in grid units, for an offset of delta: a quarter unit, or coarser where that
+// would give an arc more than kMaxArcSteps points a turn.
+double ArcToleranceFor(double delta) {
+    return std::max(kArcTolerance, delta * (1.0 - std::cos(kPi / kMaxArcSteps)));
+}
 
 cl::JoinType JoinFor(int32_t join) {
     if (join == kJoinMiter) return cl::jtMiter;
@@ -55,9 +64,9 @@ cl::Path CapShape(const cl::IntPoint& end, const cl::IntPoint& previous, int32_t
     if (cap == kCapSquare) {
         shape = {at(1, 0), at(1, 1), at(-1, 1), at(-1, 0)};
     } else {
-        const double y = std::min(kArcTolerance, delta * 0.25);
+        const double y = std::min(ArcToleranceFor(delta), delta * 0.25);
         double steps = kPi / std::acos(1.0 - y / delta);
-        steps = std::clamp(steps, 4.0, std::max(4.0, delta * kPi));
+        steps = std::clamp(steps, 4.0, std::min(kMaxArcSteps, std::max(4.0, delta * kPi)));
         const int n = std::max(2, int(std::ceil(steps / 2)));
         for (int i = 0; i <= n; ++i) {
             const double a = kPi * double(i) / double(n);
@@ -96,7 +105,7 @@ Contours PathStroker::GetStroke(const Contours& contours, const LineStyle& style
     const double limit = kMaxCoordinate - reach;
     const cl::JoinType join = JoinFor(style.join);
 
-    cl::ClipperOffset offsetter(miterLimit, kArcTolerance);
+    cl::ClipperOffset offsetter(miterLimit, ArcToleranceFor(delta));
     cl::Paths caps;
     size_t omitted = 0;
     for (const Contour& contour : contours) {

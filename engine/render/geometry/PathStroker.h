@@ -20,7 +20,8 @@ using Contours = std::vector<VectorPathPolyline>;
 class PathStroker {
 public:
     // Closed outline polygons of the stroke: empty for no contours or a width of 0 or less.
-    // Coordinates go onto an integer grid of at least 4 (and up to precision) units per width;
+    // Coordinates go onto an integer grid of at least 4 (and up to precision) units per width; a
+    // round join or cap takes at most 256 points a turn whatever the width;
     // contours that cannot (non-finite or out-of-range points) are omitted with one ERROR line.
     static Contours GetStroke(const Contours& contours, const LineStyle& style, double precision);
 };

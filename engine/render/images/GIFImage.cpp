@@ -296,7 +296,8 @@ void GIFImageImpl::OnInfoLoaded(GIFInfoLoadJobResult result) {
         if (hasGlobal) fillRow(0, global);
         for (size_t i = 0; i < count; ++i)
             if (!result.frames[i].localPalette.empty()) fillRow(frames_[i].paletteRow, result.frames[i].localPalette);
-        paletteImage_ = cache->CreateImageFromData(path_.Text() + "-palette", *palette);
+        // Named after the resource, like its frames: two images of one file each have their own.
+        paletteImage_ = cache->CreateImageFromData(name_ + "-palette", *palette);
     }
     if (!paletteImage_) {
         LogFormat(LOG_ERROR, "GIFImageImpl::OnInfoLoaded: no palette image for %s", name_);

@@ -281,6 +281,18 @@ void VIGImageImpl::OnInfoLoaded(int32_t level, image::VIGInfoLoadJobOutput info)
         }
         l.paletteImage = cache->CreateImageFromData("_palette_" + name_ + "_" + std::to_string(level), *palette);
     }
+    // Without its palette no frame of the level can ever be composited: the level fails rather
+    // than stay loading for ever.
+    if (!l.paletteImage || !l.paletteImage->GetTexture()) {
+        LogFormat(LOG_ERROR, "VIGImage: %s level %i has no palette texture for %s colours (%i x %i)", name_, level,
+                  count, size.width, size.height);
+        ReleaseLevelResources(level);
+        l.state = 2;
+        SetState(ImageResourceState::Failed);
+        return;
+    }
+    // The texture holds the colours now; a resume reads them from the file again.
+    std::vector<uint32_t>().swap(l.colors);
 
     if (l.frames.size() == 1) {
         l.frames[0].duration = kSingleFrameDuration;

@@ -79,7 +79,7 @@ struct VIGLevel {
     Path file{PathLocation::DEFAULT};
     image::VIGHeader header;
     std::vector<uint32_t> paletteOffsets;
-    std::vector<uint32_t> colors;
+    std::vector<uint32_t> colors;  // held only until the palette texture is made
     std::vector<image::AnimFrameInfo> frames;
     std::vector<VIGLevelImage> images;
     Image* paletteImage = nullptr;

@@ -105,7 +105,10 @@ TextModelImpl::TextModelImpl(Clock clock)
       pool_(GetMeshBufferPool()) {}
 
 TextModelImpl::~TextModelImpl() {
-    if (RenderSystem* system = System()) system->GetWorkQueue().Remove(this);
+    if (RenderSystem* system = System()) {
+        system->GetWorkQueue().Remove(this);
+        system->ForgetTextLevels(this);
+    }
     for (Level& level : levels_) {
         level.buffers.clear();
         level.builders.clear();
@@ -269,12 +272,12 @@ bool TextModelImpl::Poll(uint64_t argument) {
     return levels_[size_t(level)].stamp < 0;
 }
 
-void TextModelImpl::RequestLevel(int32_t level) {
+int32_t& TextModelImpl::LevelRequestFrame(int32_t level) {
+    return levels_[size_t(std::clamp(level, 0, kLevelCount - 1))].stamp;
+}
+
+void TextModelImpl::QueueLevelBuild(int32_t level) {
     if (level < 0 || level >= kLevelCount) return;
-    const int32_t frame = GetFrameNumber();
-    Level& l = levels_[size_t(level)];
-    if (l.stamp == frame) return;
-    l.stamp = frame;
     if (RenderSystem* system = System()) system->GetWorkQueue().Add(this, uint64_t(level));
 }
 

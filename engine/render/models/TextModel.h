@@ -15,6 +15,7 @@
 #include "engine/render/geometry/Mesh.h"
 #include "engine/render/geometry/MeshBufferPool.h"
 #include "engine/render/models/RenderModel.h"
+#include "engine/render/scene/FrameRequestList.h"
 #include "engine/text/fonts/FontId.h"
 
 namespace lorimo::render {
@@ -103,7 +104,7 @@ private:
     TextModelImpl* impl_;
 };
 
-class TextModelImpl final : public IWorkItem, public RenderModelImpl {
+class TextModelImpl final : public IWorkItem, public ITextLevels, public RenderModelImpl {
 public:
     static constexpr int32_t kLevelCount = 5;
     static constexpr int32_t kGlyphsPerBatch = 100;
@@ -123,8 +124,11 @@ public:
 
     // 0 not built (or a mesh evicted, or an atlas gone), 1 in progress or uploading, 2 ready.
     int32_t GetLevelState(int32_t level);
-    // At most once a frame: queues the level's building in the render system's work queue.
-    void RequestLevel(int32_t level);
+    // Drawing asks for a level through a frame request list (or RenderSystem::RequestTextLevel):
+    // the level remembers the frame of its last request, and the render system queues its
+    // building in the work queue at the end of that frame.
+    int32_t& LevelRequestFrame(int32_t level) override;
+    void QueueLevelBuild(int32_t level) override;
     // Builds the level and puts every pending atlas row on the GPU now.
     void BuildLevelNow(int32_t level);
     // One slice of a requested level: batches of glyphs until done or the slice time is used.

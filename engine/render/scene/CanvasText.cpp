@@ -81,7 +81,7 @@ void CanvasRenderer::DrawText(EntityImpl& entity, TextModelImpl& model) {
         if (settings_->forceTextLevel) wanted = settings_->forcedAtlasLevel;
         wanted = std::clamp(wanted, 0, TextModelImpl::kLevelCount - 1);
         if (model.GetLevelState(wanted) != 2) {
-            model.RequestLevel(wanted);
+            requests_.AddTextLevel(&model, wanted);
             incomplete_ = true;
         }
         const int32_t level = FindReadyLevel(wanted, TextModelImpl::kLevelCount,

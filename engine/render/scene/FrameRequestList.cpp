@@ -6,6 +6,13 @@
 
 namespace lorimo::render {
 
+void QueueTextLevel(std::vector<TextLevelRequest>& queue, int32_t frameNumber, ITextLevels* model, int32_t level) {
+    int32_t& last = model->LevelRequestFrame(level);
+    if (last == frameNumber) return;
+    last = frameNumber;
+    queue.push_back({model, level});
+}
+
 void FrameRequestList::Process(int32_t frameNumber, std::vector<TextLevelRequest>& textQueue) {
     for (ImageResourceImpl* image : images) {
         const ImageResourceState state = image->GetState();
@@ -14,12 +21,7 @@ void FrameRequestList::Process(int32_t frameNumber, std::vector<TextLevelRequest
     for (const TileRequest& t : tiles) t.image->LoadTiles(t.level, t.region, t.flag);
     for (const LevelRequest& s : shapeLevels)
         if (!s.model->IsLevelBuilt(s.level)) s.model->BuildLevel(s.level);
-    for (const TextLevelRequest& t : textLevels) {
-        int32_t& last = t.model->LevelRequestFrame(t.level);
-        if (last == frameNumber) continue;
-        last = frameNumber;
-        textQueue.push_back(t);
-    }
+    for (const TextLevelRequest& t : textLevels) QueueTextLevel(textQueue, frameNumber, t.model, t.level);
     for (Impostor* impostor : impostors) impostor->Request();
     for (LoadingProxyModelImpl* proxy : proxies) proxy->Load();
     for (IAnimatedImageRequest* image : vigImages) image->OnDrawn(frameNumber);

@@ -40,6 +40,8 @@ protected:
 class ITextLevels {
 public:
     virtual int32_t& LevelRequestFrame(int32_t level) = 0;
+    // Starts building the requested level (the render system drains its queue into this).
+    virtual void QueueLevelBuild(int32_t level) = 0;
 
 protected:
     ~ITextLevels() = default;
@@ -49,6 +51,9 @@ struct TextLevelRequest {
     ITextLevels* model;
     int32_t level;
 };
+
+// Appends {model, level} to the queue unless that level was already asked for in this frame.
+void QueueTextLevel(std::vector<TextLevelRequest>& queue, int32_t frameNumber, ITextLevels* model, int32_t level);
 
 // An animated image that was drawn: it notes the frame and resumes or starts its decoding.
 class IAnimatedImageRequest {

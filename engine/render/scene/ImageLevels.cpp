@@ -53,9 +53,9 @@ ImageEffectBlock PackImageEffect(const ImageEffect& e) {
     b.parameters[1] = e.parameters[0];
     b.parameters[2] = e.parameters[1];
     b.parameters[3] = e.parameters[2];
-    b.parameter3[0] = e.parameters[3];
-    b.parameter3[1] = std::bit_cast<float>(e.mode);
-    b.parameter3[2] = std::bit_cast<float>(e.flags);
+    b.selection[0] = e.mode;
+    b.selection[1] = e.flags;
+    b.selection[2] = std::bit_cast<uint32_t>(e.parameters[3]);
     const auto widen = [](const float in[3], float out[4]) {
         out[0] = in[0];
         out[1] = in[1];

@@ -397,7 +397,7 @@ void CorvinRenderer::DrawTextEntity(Entity3D& entity, const Scene3DViewParameter
     if (state == 0 && !text->IsEager()) {
         text->BuildLevelNow(wanted);
     } else if (state != 2) {
-        if (state == 0) text->RequestLevel(wanted);
+        if (state == 0) system_->RequestTextLevel(text, wanted);
         level = FindReadyLevel(wanted, TextModelImpl::kLevelCount,
                                [&](int32_t l) { return text->GetLevelState(l) == 2; });
         if (level != wanted) degraded_ = true;

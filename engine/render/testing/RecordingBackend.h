@@ -1,7 +1,8 @@
 #pragma once
 // A backend for renderer tests that records what reaches it: every drawn command list (its bytes
 // and its clear), framebuffers that count presents and read-backs, buffers that keep their bytes.
-// The completed frame is what the test sets; pipelines and framebuffers can be made to fail.
+// The completed frame is what the test sets; pipelines, framebuffers and textures of one size can
+// be made to fail.
 
 #include <array>
 #include <cstdint>
@@ -84,6 +85,11 @@ public:
         if (failFramebuffers) return nullptr;
         return std::make_unique<RecordingFramebuffer>(size, descriptor, false);
     }
+    std::unique_ptr<GPUTexture> CreateTexture(int32_t width, int32_t height, int32_t format, const void* pixels,
+                                              bool mipmapped) override {
+        if (width == refusedTextureSize.width && height == refusedTextureSize.height) return nullptr;
+        return NullRenderBackend::CreateTexture(width, height, format, pixels, mipmapped);
+    }
     std::unique_ptr<IFramebuffer> CreateWindowFramebuffer(platform::Window*, TSize<int> size,
                                                           const FramebufferDescriptor& descriptor) override {
         if (failFramebuffers) return nullptr;
@@ -108,6 +114,7 @@ public:
     std::vector<RenderPipelineDescriptor> descriptors;
     std::string failPipeline;
     bool failFramebuffers = false;
+    TSize<int> refusedTextureSize{-1, -1};  // textures of this size are refused
     bool completeAtEnd = false;
     int32_t completedFrame = 0;
     int32_t currentFrame = 0;

@@ -131,6 +131,30 @@ TEST_F(RenderSystemTest, FailedStartsLeaveNothingInitialised) {
     EXPECT_TRUE(system->Init(nullptr));
 }
 
+// A resume whose pipelines do not build stays suspended and says so, as a failed start does:
+// drawing never meets pipelines that were not made.
+TEST_F(RenderSystemTest, AResumeWhosePipelinesFailStaysSuspended) {
+    ASSERT_TRUE(system->Init(nullptr));
+    system->SuspendGraphics();
+    lorimo::test::LogCapture log;
+    failPipeline = "Simple linear gradient";
+    system->ResumeGraphics();
+    EXPECT_TRUE(system->IsSuspended());
+    EXPECT_EQ(system->GetRenderBackend()->GetBackendType(), kBackendTypeNull)
+        << "the null backend stays in place";
+    EXPECT_EQ(system->GetRenderPipeline(0), nullptr);
+    EXPECT_TRUE(log.Contains("ERROR Error creating render pipeline: Simple linear gradient "));
+    EXPECT_TRUE(log.Contains(
+        "ERROR RenderSystem::ResumeGraphics: the render pipelines could not be created; graphics stay suspended"));
+
+    // The next resume that can build them brings graphics back.
+    failPipeline.clear();
+    system->ResumeGraphics();
+    EXPECT_FALSE(system->IsSuspended());
+    EXPECT_EQ(system->GetRenderBackend(), backend);
+    EXPECT_NE(system->GetRenderPipeline(5), nullptr);
+}
+
 TEST_F(RenderSystemTest, VideoMemoryFollowsThePlatformOrTheScreen) {
     struct Case {
         int32_t supplied, width, height;

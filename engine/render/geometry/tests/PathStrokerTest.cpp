@@ -118,6 +118,41 @@ TEST(PathStrokerTest, OutOfRangeContoursAreOmittedWithOneError) {
     EXPECT_EQ(again.Count("omitted 1 paths out of 1"), 1u);
 }
 
+size_t PointCount(const Contours& contours) {
+    size_t n = 0;
+    for (const Contour& c : contours) n += c.points.size();
+    return n;
+}
+
+// Round joins and caps once took points growing with the square root of the width: a width of
+// 1e11 took seconds and hundreds of megabytes. Every width now gives arcs of a bounded number of
+// points, and the outline still reaches half the width out.
+TEST(PathStrokerTest, RoundJoinsAndCapsOfAnyWidthHaveBoundedPoints) {
+    struct Case {
+        const char* name;
+        Contour contour;
+        int32_t startCap, endCap;
+    };
+    const Case cases[] = {
+        {"open line, one cap kind", Open({{0, 0}, {10, 0}}), kCapRound, kCapRound},
+        {"open line, caps of their own", Open({{0, 0}, {10, 0}}), kCapRound, kCapButt},
+        {"closed triangle, round joins", Closed({{0, 0}, {10, 0}, {5, 8}}), kCapRound, kCapRound},
+    };
+    for (const Case& c : cases) {
+        for (double width = 1e3; width <= 1e15; width *= 10) {
+            SCOPED_TRACE(std::string(c.name) + " width " + std::to_string(width));
+            const Contours outline =
+                PathStroker::GetStroke({c.contour}, Stroke(float(width), c.startCap, c.endCap), 20);
+            ASSERT_FALSE(outline.empty());
+            // Two ends or three joins of at most 256 points a turn, plus the corners.
+            EXPECT_LE(PointCount(outline), 3u * 256u + 16u);
+            const Box2d box = Extents(outline);
+            EXPECT_NEAR(box.maxY, width / 2, width * 0.01);
+            EXPECT_NEAR(box.minY, -width / 2, width * 0.01);
+        }
+    }
+}
+
 std::vector<std::pair<double, double>> PieceSpans(const Contours& pieces) {
     std::vector<std::pair<double, double>> spans;
     for (const Contour& p : pieces) {

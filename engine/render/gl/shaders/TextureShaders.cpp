@@ -53,23 +53,45 @@ void main() {
 }
 )";
 
-// Colour transform, then saturation (x), brightness (y) and contrast (z) of `u_effects`.
+// Colour transform, then the two image effect records in order (their packing and meaning are
+// written down in engine/render/images/ImageEffect.h).
 constexpr const char* kTextureCxformEffects = R"(
+struct ImageEffectBlock {
+    uvec4 header;
+    vec4 parameters;  // reciprocal scale, parameters 0..2
+    uvec4 selection;  // mode, flags, parameter 3 as bits, 0
+    vec4 vector0;
+    vec4 vector1;
+    vec4 vector2;
+    uvec4 options0;
+    uvec4 options1;
+    vec4 vector3;
+};
 layout(std140) uniform FragmentUniforms {
     vec4 u_multiply;
     vec4 u_add;
-    vec4 u_effects;
+    ImageEffectBlock u_effects[2];
 };
 uniform sampler2D u_texture0;
 in vec2 v_texcoord;
 out vec4 fragColor;
+vec3 ApplyEffect(uint mode, vec4 parameters, vec3 row0, vec3 row1, vec3 row2, vec3 offset, vec3 rgb) {
+    if (mode == 1u) {
+        float grey = dot(rgb, vec3(0.2126, 0.7152, 0.0722));
+        rgb = vec3(grey) + (rgb - vec3(grey)) * (1.0 + parameters.y);
+        rgb += vec3(parameters.z);
+        rgb = (rgb - 0.5) * (1.0 + parameters.w) + 0.5;
+    } else if (mode == 2u) {
+        rgb = vec3(dot(row0, rgb), dot(row1, rgb), dot(row2, rgb)) + offset;
+    }
+    return clamp(rgb, 0.0, 1.0);
+}
 void main() {
     vec4 c = ApplyCxform(texture(u_texture0, v_texcoord), u_multiply, u_add);
     vec3 rgb = c.a > 0.0 ? c.rgb / c.a : vec3(0.0);
-    float grey = dot(rgb, vec3(0.2126, 0.7152, 0.0722));
-    rgb = mix(vec3(grey), rgb, u_effects.x);
-    rgb = (rgb - 0.5) * u_effects.z + 0.5 + u_effects.y;
-    rgb = clamp(rgb, 0.0, 1.0);
+    for (int i = 0; i < 2; ++i)
+        rgb = ApplyEffect(u_effects[i].selection.x, u_effects[i].parameters, u_effects[i].vector0.xyz,
+                          u_effects[i].vector1.xyz, u_effects[i].vector2.xyz, u_effects[i].vector3.xyz, rgb);
     fragColor = vec4(rgb * c.a, c.a);
 }
 )";

@@ -305,6 +305,47 @@ TEST_F(CanvasSceneGLTest, TextIsDrawnFromTheGlyphAtlasAtItsSizeClass) {
     EXPECT_GE(system->GetFrameStatistics()->atlasGlyphBatches, 1);
 }
 
+// A glyph level that drawing misses is asked for through the pass's request list: however often
+// the text is drawn in a frame, its level is queued once, and the frame's end hands it to the
+// work queue that builds it.
+TEST_F(CanvasSceneGLTest, MissingTextLevelsAreQueuedOnceAFrameAndBuiltFromThere) {
+    GlyphMap glyphs;
+    VectorPath square;
+    square.AddRectangle({0, -1}, {1, 0});
+    glyphs[1] = square;
+    const FontId font = fonts.AddUserGlyphMap(std::move(glyphs));
+    TextRenderData data;
+    data.glyphs.push_back({4, 28, 24, 0xFF0000FFu, GlyphKey(font, 1)});
+    data.bounds = Box2f(4, 4, 28, 28);
+    TextModel* text = system->GetModels().CreateTextModel(data, false);
+    TextModelImpl* impl = text->GetTextImpl();
+    scene->CreateEntity(text);
+    scene->CreateEntity(text);  // the same model twice in one pass
+    RenderContext* context = Context(32, 32);
+
+    RenderResult result;
+    Render(*context, &result);
+    Render(*context, &result);  // and a second pass in the same frame
+    EXPECT_TRUE(result.second) << "the level is not built yet";
+    const std::vector<TextLevelRequest>& queue = system->GetTextLevelQueue();
+    ASSERT_EQ(queue.size(), 1u);
+    EXPECT_EQ(queue[0].model, static_cast<ITextLevels*>(impl));
+    EXPECT_EQ(system->GetWorkQueue().GetPendingCount(), 0u) << "nothing bypasses the queue";
+    const int32_t level = queue[0].level;
+    EXPECT_NE(impl->GetLevelState(level), 2);
+
+    system->EndFrame();
+    system->BeginFrame();
+    EXPECT_TRUE(queue.empty());
+    std::vector<RGBA> out;
+    ASSERT_TRUE(PumpUntil([&] {
+        out = Render(*context, &result);
+        return !result.second;
+    }));
+    EXPECT_EQ(impl->GetLevelState(level), 2);
+    EXPECT_EQ(out[size_t(16 * 32 + 16)], (RGBA{255, 0, 0, 255})) << Text(out[size_t(16 * 32 + 16)]);
+}
+
 TEST_F(CanvasSceneGLTest, TextPastTheAtlasIsDrawnFromGlyphOutlines) {
     GlyphMap glyphs;
     VectorPath square;

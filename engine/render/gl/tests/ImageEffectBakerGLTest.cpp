@@ -18,6 +18,7 @@
 #include "engine/image/ImageWriter.h"
 #include "engine/image/TileGrid.h"
 #include "engine/image/testing/VIGWriter.h"
+#include "engine/render/RenderContext.h"
 #include "engine/render/gl/tests/GLTestSupport.h"
 #include "engine/render/images/GIFImage.h"
 #include "engine/render/images/ImageResourceManager.h"
@@ -197,12 +198,8 @@ TEST_F(ImageEffectBakerGLTest, MipImagesBakeAtTheirFullLevelWithTheirEffects) {
     ASSERT_TRUE(FrameUntil([&] { return mip->IsReady(); }));
     ASSERT_FALSE(mip->GetMipImpl()->IsAreaResident(0, Box2f(0, 0, 24, 8), false));
 
-    // Saturation 0, brightness 0, contrast 1: the picture turns grey.
-    ImageEffect grey;
-    grey.header[0] = std::bit_cast<uint32_t>(0.0f);
-    grey.header[1] = std::bit_cast<uint32_t>(0.0f);
-    grey.header[2] = std::bit_cast<uint32_t>(1.0f);
-    const image::ImageDataPtr out = Bake(mip, std::nullopt, {grey});
+    // All saturation taken out: the picture turns grey.
+    const image::ImageDataPtr out = Bake(mip, std::nullopt, {MakeAdjustEffect(-1, 0, 0)});
     ASSERT_TRUE(out);
     ASSERT_EQ(out->width, 24);
     ASSERT_EQ(out->height, 8);
@@ -210,6 +207,137 @@ TEST_F(ImageEffectBakerGLTest, MipImagesBakeAtTheirFullLevelWithTheirEffects) {
     for (int32_t y : {0, 3, 7})
         for (int32_t x : {0, 8, 9, 12, 17, 23})
             EXPECT_TRUE(Near(At(*out, x, y), {luma, luma, luma, 255}, 2)) << x << "," << y << ": " << Text(At(*out, x, y));
+}
+
+// ---- image effects, on screen and baked, against a reference on the CPU ----
+
+// Eight opaque colours, one every three columns, shifted a colour each row.
+RGBA EffectPicturePixel(int32_t x, int32_t y) {
+    static const RGBA colours[8] = {{200, 40, 40, 255},  {30, 180, 60, 255},  {20, 40, 220, 255},
+                                    {128, 128, 128, 255}, {255, 255, 255, 255}, {0, 0, 0, 255},
+                                    {240, 200, 30, 255},  {90, 20, 160, 255}};
+    return colours[size_t((x / 3 + y) % 8)];
+}
+
+// The effects as the drawing applies them (ImageEffect.h), on straight colour in doubles.
+RGBA ReferenceEffects(const RGBA& in, const std::vector<ImageEffect>& effects) {
+    double c[3] = {in[0] / 255.0, in[1] / 255.0, in[2] / 255.0};
+    for (const ImageEffect& e : effects) {
+        if (e.mode == kImageEffectAdjust) {
+            const double grey = 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2];
+            for (double& v : c) {
+                v = grey + (v - grey) * (1.0 + e.parameters[0]);
+                v += e.parameters[1];
+                v = (v - 0.5) * (1.0 + e.parameters[2]) + 0.5;
+            }
+        } else if (e.mode == kImageEffectColorMatrix) {
+            const float* rows[3] = {e.vector0, e.vector1, e.vector2};
+            double out[3];
+            for (int i = 0; i < 3; ++i)
+                out[i] = rows[i][0] * c[0] + rows[i][1] * c[1] + rows[i][2] * c[2] + e.vector3[i];
+            std::copy(out, out + 3, c);
+        }
+        for (double& v : c) v = std::clamp(v, 0.0, 1.0);
+    }
+    return {int(std::lround(c[0] * 255)), int(std::lround(c[1] * 255)), int(std::lround(c[2] * 255)), in[3]};
+}
+
+struct EffectCase {
+    const char* name;
+    std::vector<ImageEffect> effects;
+};
+
+std::vector<EffectCase> EffectCases() {
+    const float sepiaRows[3][3] = {{0.393f, 0.769f, 0.189f}, {0.349f, 0.686f, 0.168f}, {0.272f, 0.534f, 0.131f}};
+    const float tintRows[3][3] = {{1, 0, 0}, {0, 0.5f, 0}, {0, 0, 0.2f}};
+    const float none[3] = {0, 0, 0};
+    const float lift[3] = {0, 0, 0.1f};
+    const ImageEffect grey = MakeAdjustEffect(-1, 0, 0);
+    const ImageEffect tint = MakeColorMatrixEffect(tintRows, lift);
+    return {
+        {"no effects", {}},
+        {"the default record", {ImageEffect{}}},
+        {"two default records", {ImageEffect{}, ImageEffect{}}},
+        {"adjust: saturation, brightness, contrast", {MakeAdjustEffect(-0.5f, 0.1f, 0.3f)}},
+        {"adjust: more saturation, less contrast", {MakeAdjustEffect(0.8f, -0.05f, -0.4f)}},
+        {"colour matrix: sepia", {MakeColorMatrixEffect(sepiaRows, none)}},
+        {"default record, then grey", {ImageEffect{}, grey}},
+        {"grey, then tint", {grey, tint}},
+        {"tint, then grey", {tint, grey}},
+    };
+}
+
+// Every pixel of a drawn or baked picture against the reference.
+void ExpectEffectPixels(const std::function<RGBA(int32_t, int32_t)>& at, int32_t width, int32_t height,
+                        const std::vector<ImageEffect>& effects) {
+    int wrong = 0;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const RGBA want = ReferenceEffects(EffectPicturePixel(x, y), effects);
+            if (!Near(at(x, y), want, 2) && ++wrong <= 4)
+                ADD_FAILURE() << x << "," << y << ": " << Text(at(x, y)) << " instead of " << Text(want);
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(ImageEffectBakerGLTest, ImageEffectsMatchTheirReferenceOnScreenAndBaked) {
+    // Two mip images of the picture: one level in one texture (the "Texture2D effects" pipeline),
+    // and a level of three tiles (the "Tiled image effects" pipeline) over a smaller level.
+    constexpr int32_t kWidth = 24, kHeight = 8;
+    image::TileGrid single, tiled, small;
+    single.Init(kWidth, kHeight);
+    tiled.Init(kWidth, kHeight, 10, 1);
+    small.Init(kWidth / 2, kHeight / 2);
+    ASSERT_EQ(tiled.GetTileCount(), 3);
+    const auto makeMip = [&](const std::string& name, const std::vector<image::TileGrid>& grids) {
+        MipImage* mip = system.GetImageResources()->CreateMipImage(name, Path(PathLocation::NONE, dir.path()),
+                                                                   std::make_unique<QuietProvider>());
+        mip->SetLevels(kWidth, kHeight, grids);
+        for (size_t level = 0; level < grids.size(); ++level) {
+            std::vector<Path> files;
+            for (int32_t t = 0; t < grids[level].GetTileCount(); ++t) {
+                const image::TileRect r = grids[level].GetTileRect(t);
+                files.push_back(WritePicture(name + std::to_string(level) + "_" + std::to_string(t) + ".png", r.width,
+                                             r.height, [&](int32_t x, int32_t y) {
+                                                 return EffectPicturePixel(r.x + x, r.y + y);
+                                             }));
+            }
+            mip->SetLevelFiles(int32_t(level), files);
+        }
+        return mip;
+    };
+    MipImage* mips[2] = {makeMip("single", {single}), makeMip("tiled", {tiled, small})};
+    const char* mipNames[2] = {"one texture", "a tiled level"};
+    auto* screen =
+        static_cast<RenderContext*>(system.CreateRenderContext("screen", TSize<int>{kWidth, kHeight}, false));
+    ASSERT_NE(screen, nullptr);
+    for (MipImage* mip : mips) {
+        ASSERT_TRUE(FrameUntil([&] { return mip->IsReady(); }));
+        // The first draws ask for the level's tiles; done once one is drawn at that level.
+        // Drawing asks for the level's tiles until all are resident.
+        ASSERT_TRUE(FrameUntil([&] {
+            return mip->GetMipImpl()->IsAreaResident(0, Box2f(0, 0, kWidth, kHeight), false) ||
+                   (screen->DrawImageResource(*mip, nullptr, 0, nullptr, true), false);
+        }));
+    }
+
+    for (const EffectCase& c : EffectCases()) {
+        SCOPED_TRACE(c.name);
+        for (size_t m = 0; m < 2; ++m) {
+            SCOPED_TRACE(mipNames[m]);
+            RenderSystem::ClearToDefault(*screen->GetCommands());
+            ASSERT_TRUE(screen->DrawImageResource(*mips[m], c.effects.data(), int32_t(c.effects.size()), nullptr, true));
+            const std::vector<RGBA> drawn = testing::SubmitAndReadBack(*screen);
+            ExpectEffectPixels([&](int32_t x, int32_t y) { return drawn[size_t(y * kWidth + x)]; }, kWidth, kHeight,
+                               c.effects);
+        }
+        const image::ImageDataPtr baked = Bake(mips[1], std::nullopt, c.effects);
+        ASSERT_TRUE(baked);
+        ASSERT_EQ(baked->width, kWidth);
+        ASSERT_EQ(baked->height, kHeight);
+        ExpectEffectPixels([&](int32_t x, int32_t y) { return At(*baked, x, y); }, kWidth, kHeight, c.effects);
+    }
+    system.DestroyRenderContext(screen);
 }
 
 TEST_F(ImageEffectBakerGLTest, AGIFBakesAsItsCanvasAfterTheFirstFrame) {

@@ -130,7 +130,7 @@ TEST_F(GIFImageTest, ReadsTheStructureStreamsFrameZeroAndBecomesReady) {
     EXPECT_FLOAT_EQ(background[3], 1.0f);
 
     // Palette rows: the global palette, then frame 1's local one; entries past a palette stay 0.
-    ASSERT_EQ(image->GetPaletteImage(), system->GetRenderImageCache()->FindImage(path.Text() + "-palette"));
+    ASSERT_EQ(image->GetPaletteImage(), system->GetRenderImageCache()->FindImage("anim-palette"));
     auto* palette = AsMemory(image->GetPaletteImage()->GetTexture());
     ASSERT_EQ(palette->GetWidth(), 256);
     ASSERT_EQ(palette->GetHeight(), 2);
@@ -183,7 +183,7 @@ TEST_F(GIFImageTest, PlaysAgainAfterGraphicsSuspendAndResume) {
     EXPECT_TRUE(image->GetFrames().empty());
     for (const char* name : {"anim-0", "anim-1", "anim-2", "anim-backup"})
         EXPECT_EQ(system->GetRenderImageCache()->FindImage(name), nullptr) << name;
-    EXPECT_EQ(system->GetRenderImageCache()->FindImage(path.Text() + "-palette"), nullptr);
+    EXPECT_EQ(system->GetRenderImageCache()->FindImage("anim-palette"), nullptr);
     EXPECT_FALSE(HasContext("GIF anim"));
     EXPECT_EQ(image->GetCanvasTexture(), nullptr);
 
@@ -256,6 +256,37 @@ TEST_F(GIFImageTest, FailuresAndReleaseWithWorkPending) {
     for (Job* job : decodes) EXPECT_TRUE(job->IsCancelled());
     EXPECT_EQ(system->GetStreamingImageLoader()->GetRequestCount(), 0u);
     EXPECT_FALSE(HasContext("GIF playing"));
+}
+
+// Two resources may show one file: each has its own palette image, so both become ready, and
+// releasing one leaves the other playing.
+TEST_F(GIFImageTest, TwoImagesOfOneFilePlayAndReleaseIndependently) {
+    GIFImage* first = Create("first");
+    GIFImage* second = Create("second");
+    first->Load();
+    second->Load();
+    jobs.jobs.RunPending();
+    ASSERT_TRUE(FramesUntilReady(first->GetGIFImpl()));
+    ASSERT_TRUE(FramesUntilReady(second->GetGIFImpl()));
+    Image* firstPalette = first->GetGIFImpl()->GetPaletteImage();
+    Image* secondPalette = second->GetGIFImpl()->GetPaletteImage();
+    ASSERT_NE(firstPalette, nullptr);
+    ASSERT_NE(secondPalette, nullptr);
+    EXPECT_NE(firstPalette, secondPalette);
+    EXPECT_EQ(secondPalette, system->GetRenderImageCache()->FindImage("second-palette"));
+
+    system->GetImageResources()->ReleaseImageResource(first);
+    EXPECT_EQ(system->GetRenderImageCache()->FindImage("first-palette"), nullptr);
+    GIFImageImpl* image = second->GetGIFImpl();
+    ASSERT_EQ(image->GetPaletteImage(), system->GetRenderImageCache()->FindImage("second-palette"));
+    ASSERT_NE(image->GetPaletteImage()->GetTexture(), nullptr);
+    std::set<int32_t> shown;
+    for (int i = 0; i < 60; ++i) {
+        Frame(image);
+        shown.insert(image->GetPlayback().GetCurrentFrame());
+    }
+    EXPECT_EQ(shown, (std::set<int32_t>{0, 1, 2}));
+    EXPECT_EQ(second->GetState(), ImageResourceState::Ready);
 }
 
 TEST_F(GIFImageTest, AFrameThatCannotBeDecodedHoldsPlaybackAtIt) {

@@ -17,6 +17,7 @@
 #include "engine/render/images/ImageResourceManager.h"
 #include "engine/render/images/RenderImage.h"
 #include "engine/render/images/VIGImage.h"
+#include "engine/render/testing/RecordingBackend.h"
 #include "engine/render/testing/RecordingJobSystem.h"
 #include "engine/runtime/DebugUI.h"
 #include "foundation/testing/LogCapture.h"
@@ -200,7 +201,7 @@ TEST_F(VIGImageTest, LoadsLevelsFromFilesAndBecomesReadyWhenFrameZeroIsComposite
         EXPECT_EQ(level.images[2].image->GetName(), std::string(form.name) + "|0|2");
         EXPECT_TRUE(level.images[0].image->IsManaged());
         EXPECT_EQ(level.frames, file.frames);
-        EXPECT_EQ(level.colors.size(), 16u);
+        EXPECT_TRUE(level.colors.empty()) << "the palette texture holds the colours";
         ASSERT_NE(level.paletteImage, nullptr);
         EXPECT_EQ(level.paletteImage->GetName(), "_palette_" + std::string(form.name) + "_0");
         EXPECT_EQ(level.paletteImage->GetSize(), (TSize<int>{16, 1}));
@@ -243,6 +244,53 @@ TEST_F(VIGImageTest, PaletteImagesHoldUpTo4096ColoursARow) {
         ASSERT_NE(impl->GetLevel(0).paletteImage, nullptr) << c.colors;
         EXPECT_EQ(impl->GetLevel(0).paletteImage->GetSize(), c.size) << c.colors;
     }
+}
+
+// A palette the device cannot hold as a texture would leave the level loading for ever: the level
+// fails and says why.
+TEST(VIGImagePaletteTest, APaletteTextureThatCannotBeMadeFailsTheLevel) {
+    test::RecordingJobSystem jobs;
+    IJobSystem* previous = SetJobSystem(&jobs);
+    lorimo::test::TempDir dir;
+    RenderSystem system;
+    system.SetBackendFactory([]() -> std::unique_ptr<RenderBackend> {
+        auto backend = std::make_unique<test::RecordingBackend>();
+        backend->refusedTextureSize = {4096, 2};  // the palette of 4097 to 8192 colours
+        return backend;
+    });
+    ASSERT_TRUE(system.Init(nullptr));
+    system.BeginFrame();
+    for (const int32_t colors : {4096, 5000}) {
+        SCOPED_TRACE(colors);
+        VIGTestFile file = Animation(Timeline({100}), 1);
+        file.colors.assign(size_t(colors), 0xFF00FF00u);
+        const std::string name = "p" + std::to_string(colors);
+        const Path path(PathLocation::NONE, dir / (name + ".vig"));
+        const std::vector<uint8_t> bytes = image::testing::WriteVIG(file);
+        std::ofstream(path.Text(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        VIGImageImpl* impl = system.GetImageResources()->CreateVIGImage(name, 64, 32, 1)->GetVIGImpl();
+        std::vector<bool> loaded;
+        impl->GetHandle()->WhenLoaded([&](bool ok) { loaded.push_back(ok); });
+        lorimo::test::LogCapture log;
+        impl->SetLevelFile(0, path);
+        for (int i = 0; i < 6; ++i) {
+            jobs.RunPending();
+            system.EndFrame();
+            system.BeginFrame();
+        }
+        if (colors == 4096) {
+            EXPECT_EQ(impl->GetState(), ImageResourceState::Ready);
+            continue;
+        }
+        EXPECT_EQ(impl->GetState(), ImageResourceState::Failed);
+        EXPECT_EQ(impl->GetLevel(0).state, 2);
+        EXPECT_EQ(loaded, std::vector<bool>{false});
+        EXPECT_EQ(impl->GetLevel(0).paletteImage, nullptr);
+        EXPECT_TRUE(log.Contains("ERROR VIGImage: " + name + " level 0 has no palette texture for 5000 colours (4096 x 2)"));
+    }
+    system.Shutdown();
+    SetJobSystem(previous);
 }
 
 TEST_F(VIGImageTest, CorruptOrMissingFilesFailTheImage) {

@@ -108,7 +108,7 @@ TEST_F(TextModelTest, LevelsAreBuiltInBatchesOfAHundredWithinTheTimeSlice) {
     TextModelImpl* model = Make(Text(250), false);
     // Each clock reading moves 0.6 ms on: a slice ends after its second batch.
     g_step = 0.6;
-    model->RequestLevel(2);
+    system.RequestTextLevel(model, 2);
     EXPECT_EQ(model->GetLevelState(2), 1) << "requested this frame";
     model->DoWork(2);
     EXPECT_EQ(model->GetWorkProgress(2), 200);
@@ -121,7 +121,7 @@ TEST_F(TextModelTest, LevelsAreBuiltInBatchesOfAHundredWithinTheTimeSlice) {
 
     // With time to spare the whole text is one call.
     g_step = 0;
-    model->RequestLevel(3);
+    system.RequestTextLevel(model, 3);
     model->DoWork(3);
     EXPECT_EQ(model->GetWorkStamp(3), -1);
     EXPECT_EQ(model->GetBuffers(3).size(), 1u);
@@ -133,12 +133,14 @@ TEST_F(TextModelTest, LevelsAreBuiltInBatchesOfAHundredWithinTheTimeSlice) {
 TEST_F(TextModelTest, TheWorkQueueBuildsRequestedLevelsAndDropsThoseNoLongerWanted) {
     TextModelImpl* model = Make(Text(1000), false);
     g_step = 0.6;  // two batches a slice
-    model->RequestLevel(1);
-    model->RequestLevel(1);  // once a frame
-    EXPECT_EQ(system.GetWorkQueue().GetPendingCount(), 1u);
-    NextFrame();  // started: one slice
+    system.RequestTextLevel(model, 1);
+    system.RequestTextLevel(model, 1);  // once a frame
+    EXPECT_EQ(system.GetTextLevelQueue().size(), 1u);
+    EXPECT_EQ(system.GetWorkQueue().GetPendingCount(), 0u) << "handed to the work queue at the frame's end";
+    NextFrame();  // queued and started: one slice
+    EXPECT_TRUE(system.GetTextLevelQueue().empty());
     EXPECT_EQ(model->GetWorkProgress(1), 200);
-    model->RequestLevel(1);
+    system.RequestTextLevel(model, 1);
     NextFrame();  // polled and started again: two slices
     EXPECT_EQ(model->GetWorkProgress(1), 600);
 
@@ -154,10 +156,11 @@ TEST_F(TextModelTest, TheWorkQueueBuildsRequestedLevelsAndDropsThoseNoLongerWant
     EXPECT_TRUE(model->CancelWork(1)) << "nothing pending";
 
     // A request in the current frame is never cancelled.
-    model->RequestLevel(4);
+    system.RequestTextLevel(model, 4);
     EXPECT_FALSE(model->CancelWork(4));
     system.GetModels().ReleaseModel(model->GetRenderModel());
     EXPECT_TRUE(system.GetWorkQueue().GetActive().empty()) << "a deleted model leaves the queue";
+    EXPECT_TRUE(system.GetTextLevelQueue().empty()) << "and the render system's text-level queue";
     EXPECT_EQ(system.GetWorkQueue().GetPendingCount(), 0u);
     NextFrame();
 }
@@ -220,7 +223,7 @@ TEST_F(TextModelTest, BackgroundRectanglesAreOneMeshRebuiltAfterSuspension) {
 TEST_F(TextModelTest, ClassZeroAtlasesStayWhileALevelIsBuiltOverSeveralFrames) {
     TextModelImpl* model = Make(Text(300), false);
     g_step = 0.6;
-    model->RequestLevel(0);
+    system.RequestTextLevel(model, 0);
     model->DoWork(0);  // 200 glyphs: their atlas has no buffer yet
     ASSERT_EQ(model->GetWorkProgress(0), 200);
     GlyphTextureCache* cache = system.GetGlyphTextureCache();

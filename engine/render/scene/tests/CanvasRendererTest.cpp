@@ -193,6 +193,7 @@ TEST_F(CanvasTest, IncompleteFramesCanBeDiscardedAndProxiesLoadEveryFrame) {
 struct TextLevels final : ITextLevels {
     int32_t frames[5] = {-1, -1, -1, -1, -1};
     int32_t& LevelRequestFrame(int32_t level) override { return frames[level]; }
+    void QueueLevelBuild(int32_t) override {}
 };
 struct Resource final : ImageResourceImpl {
     Resource() : ImageResourceImpl(ImageResourceKind::Mip), handle(this) {}

@@ -222,5 +222,25 @@ TEST_F(ImpostorTest, LazyImpostorsWaitForARequestAndRequestsJumpTheQueue) {
     EXPECT_EQ(manager->GetCount(), 1u);
 }
 
+// The end of a frame draws pending impostors before the work queue starts its items.
+TEST_F(ImpostorTest, TheFrameEndDrawsImpostorsBeforeTheWorkQueue) {
+    struct Probe final : IWorkItem {
+        ImpostorImpl* impostor = nullptr;
+        int starts = 0;
+        bool readyAtStart = false;
+        void Start(uint64_t) override {
+            ++starts;
+            readyAtStart = impostor->IsReady();
+        }
+        bool Poll(uint64_t) override { return true; }
+    } probe;
+    probe.impostor = Make(Box2f(0, 0, 40, 20));
+    system->GetWorkQueue().Add(&probe, 0);
+    NextFrame();
+    system->GetWorkQueue().Remove(&probe);
+    ASSERT_EQ(probe.starts, 1);
+    EXPECT_TRUE(probe.readyAtStart);
+}
+
 }  // namespace
 }  // namespace lorimo::render
