@@ -466,6 +466,13 @@ TEST_F(NavigationSystemTest, VoiceoverAutoPlayFollowsTheRecordingAndStopsAtTheEn
     EXPECT_FALSE(n.IsAutoPlaying()) << "voice-over auto-play stops at the end";
     EXPECT_EQ(n.GetAutoPlayInterval(), 0);
     EXPECT_EQ(intervals, (std::vector<int32_t>{3000, 4000, 0}));
+
+    // Without a recording the interval is 4000 and the timer does not wait for one to begin.
+    n.cursor.SetPosition(PathPosition(2, 0));
+    n.StartAutoPlayWithVoiceover();
+    EXPECT_EQ(n.GetAutoPlayInterval(), 4000);
+    n.Update(28.0);
+    EXPECT_EQ(n.GetPathPosition(), PathPosition(2, 1));
 }
 
 }  // namespace
