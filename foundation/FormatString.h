@@ -161,6 +161,9 @@ FormatArgument MakeFormatArgument(const T& v) {
     } else if constexpr (std::is_same_v<U, unsigned char> || std::is_same_v<U, signed char> ||
                          std::is_same_v<U, char>) {
         return {&v, &PrintCharType<U>, &IntegralToInt<U>};
+    } else if constexpr (std::is_enum_v<U> && HasFormatText<U>) {
+        // An enumeration with a text form of its own prints that text for %s.
+        return {&v, &PrintOwn<U>, &IntegralToInt<std::underlying_type_t<U>>};
     } else if constexpr (std::is_integral_v<U> || std::is_enum_v<U>) {
         if constexpr (std::is_enum_v<U>) {
             using I = std::underlying_type_t<U>;

@@ -9,23 +9,10 @@
 
 #include "engine/text/richtext/RichText.h"
 #include "engine/viewer/scene/Conversion.h"
+#include "engine/viewer/scene/MediaAsset.h"
 #include "engine/viewer/scene/SceneEntity.h"
 
 namespace lorimo::viewer {
-
-// A media asset reference. Note the constructor's parameter order differs from the field order.
-struct MediaAsset {
-    std::string assetSourceFilename;
-    std::string offlineAssetId;
-    std::string onlineAssetId;
-    std::string onlineAssetUrl;
-    MediaAsset() = default;
-    MediaAsset(std::string sourceFilename, std::string onlineId, std::string offlineId, std::string onlineUrl)
-        : assetSourceFilename(std::move(sourceFilename)),
-          offlineAssetId(std::move(offlineId)),
-          onlineAssetId(std::move(onlineId)),
-          onlineAssetUrl(std::move(onlineUrl)) {}
-};
 
 struct MediaAssetComponent : MediaAsset {
     MediaAssetComponent() = default;

@@ -70,7 +70,7 @@ void Scene::Reset() {
     contentLayer_ = std::make_unique<SceneLayerParams>();
     background_.reset();
     InvalidateBounds();
-    camera_.Reset();
+    camera_ = CameraAnimator();
     groups_.clear();
     objects_.clear();
     // Reports of objects about to be destroyed must not reach a listener added later.
@@ -240,7 +240,7 @@ void Scene::LoadViewsInPathOrder(const ZPath& path, ViewLoadContext& context, co
     where.max_load_factor(1.0f);
     for (auto it = order.begin(); it != order.end(); ++it) where[*it] = it;
 
-    if (path.HasContent() && path.steps.size() >= 2 && spatialIndex_) {
+    if (path.IsNavigable() && path.steps.size() >= 2 && spatialIndex_) {
         for (size_t i = path.steps.size() - 1; i-- > 0;) {
             const ZObject* from = path.steps[i].target;
             const ZObject* to = path.steps[i + 1].target;

@@ -185,11 +185,11 @@ public:
     // Asks every object's view to load, objects the path shows first coming first.
     void LoadViewsInPathOrder(const ZPath& path, ViewLoadContext& context, const CameraTransitionFactory& flights);
 
-    // The camera and its animation.
+    // The camera and its animator.
     void SetCamera(const Camera& camera) { camera_.SetCamera(camera); }
     const Camera& GetCamera() const { return camera_.GetCamera(); }
-    CameraAnimation& GetCameraAnimation() { return camera_; }
-    // Advances the camera animation by the frame time.
+    CameraAnimator& GetCameraAnimator() { return camera_; }
+    // Advances the camera animator to the frame time (seconds).
     void UpdateCamera(double time) { camera_.Update(time); }
 
     // Font table: a later report of a name replaces the earlier one.
@@ -238,7 +238,7 @@ private:
     TopicNode* overviewTopic_ = nullptr;
     std::vector<ZObject*> movedObjects_;
     uint64_t changeRound_ = 1;
-    CameraAnimation camera_;
+    CameraAnimator camera_;
     Box2d contentBounds_;
     Box2d paddedContentBounds_;
     Box2d objectsBounds_;

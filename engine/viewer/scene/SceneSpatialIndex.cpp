@@ -114,7 +114,7 @@ PlacedBox PlacedBoxOfObject(const ZObject& object, bool padded) {
 PlacedBox FramePlacedBox(const ZObject& object, float aspect) {
     PlacedBox placed = PlacedBoxOfObject(object, true);
     if (placed.IsEmpty()) return placed;
-    const glm::dvec2 size = FitSizeToAspect(placed.box.GetSize(), aspect);
+    const glm::dvec2 size = FitSizeToAspectRatio(placed.box.GetSize(), aspect);
     placed.box = Box2d::FromCenterSize(placed.box.GetCenter(), size);
     return placed;
 }
@@ -140,10 +140,10 @@ bool CameraForObjectWithRotation(const SceneEntity& entity, float aspect, double
     const double s = std::sin(radians);
     Box2d turned;
     for (const glm::dvec2& p : corners) turned.Extend(glm::dvec2(p.x * c - p.y * s, p.x * s + p.y * c));
-    const glm::dvec2 size = FitSizeToAspect(turned.GetSize(), aspect);
+    const glm::dvec2 size = FitSizeToAspectRatio(turned.GetSize(), aspect);
     if (!(size.x > 0 && size.y > 0)) return false;
     const glm::dvec2 centre = world.GetCenter();
-    camera = Camera{centre.x, centre.y, rotation, size.x, size.y};
+    camera = Camera{centre.x, centre.y, static_cast<float>(rotation), size.x, size.y};
     return true;
 }
 

@@ -28,23 +28,24 @@ private:
 // A flight that takes `duration` seconds and moves every camera value linearly.
 class LinearFlight final : public CameraTransition {
 public:
-    LinearFlight(const Camera& from, const Camera& to, double duration) : from_(from), to_(to), duration_(duration) {}
-    double GetDuration() const override { return duration_; }
-    Camera GetCamera(double time) const override {
+    LinearFlight(const Camera& from, const Camera& to, float duration) : from_(from), to_(to), duration_(duration) {}
+    float GetDuration() const override { return duration_; }
+    Camera GetCamera(float time) const override {
         const double t = duration_ > 0 ? time / duration_ : 1.0;
         auto mix = [t](double a, double b) { return a + (b - a) * t; };
-        return Camera{mix(from_.x, to_.x), mix(from_.y, to_.y), mix(from_.rotation, to_.rotation),
+        return Camera{mix(from_.x, to_.x), mix(from_.y, to_.y), static_cast<float>(mix(from_.rotation, to_.rotation)),
                       mix(from_.sizeX, to_.sizeX), mix(from_.sizeY, to_.sizeY)};
     }
+    const char* GetName() const override { return "Linear"; }
 
 private:
     Camera from_, to_;
-    double duration_;
+    float duration_;
 };
 
 class LinearFlightFactory final : public CameraTransitionFactory {
 public:
-    explicit LinearFlightFactory(double duration = 2.0) : duration_(duration) {}
+    explicit LinearFlightFactory(float duration = 2.0f) : duration_(duration) {}
     std::unique_ptr<CameraTransition> Create(const Camera& from, const Camera& to, int32_t kind,
                                              bool flag) const override {
         ++created;
@@ -57,7 +58,7 @@ public:
     mutable bool lastFlag = false;
 
 private:
-    double duration_;
+    float duration_;
 };
 
 }  // namespace lorimo::viewer::testing

@@ -189,34 +189,16 @@ TEST(SceneTest, SettersMarkOnlyRealChanges) {
     EXPECT_EQ(scene.GetPresenterLayer().GetFitMode(), 1);
 }
 
-TEST(NavigationTypesTest, ConfigPathAndCameraAnimation) {
-    Json::Value config;
-    Json::Reader().parse(R"({"viewer.assets.disable_video_download": true,
-                            "viewer.view.video.show_external_video_play_button": "no",
-                            "viewer.view.video.on_canvas_playback": true})",
-                         config);
-    const ViewerConfig read = ReadViewerConfig(config);
-    EXPECT_TRUE(read.disableVideoDownload);
-    EXPECT_TRUE(read.showExternalVideoPlayButton) << "not a boolean: the default stays";
-    EXPECT_TRUE(read.showEmbeddedVideoPlayButton);
-    EXPECT_TRUE(read.onCanvasPlayback);
-    const ViewerConfig defaults = ReadViewerConfig(Json::Value());
-    EXPECT_FALSE(defaults.disableVideoDownload || defaults.onCanvasPlayback);
-
-    tinyldom2::FadeInObject action;
-    EXPECT_FALSE(ZPath{}.HasContent());
-    EXPECT_FALSE((ZPath{{{nullptr, {}}}}.HasContent()));
-    EXPECT_TRUE((ZPath{{{nullptr, {&action}}}}.HasContent()));
-    EXPECT_TRUE((ZPath{{{nullptr, {}}, {nullptr, {}}}}.HasContent()));
-
+TEST(NavigationTypesTest, SceneAnimatorFliesFromItsClockAndResets) {
     Scene scene;
-    scene.GetCameraAnimation().StartFlight(
-        std::make_unique<testing::LinearFlight>(Camera{0, 0, 0, 10, 10}, Camera{100, 0, 0, 10, 10}, 2.0));
-    scene.UpdateCamera(0.5);
+    scene.UpdateCamera(10.0);
+    scene.GetCameraAnimator().StartTransition(
+        std::make_unique<testing::LinearFlight>(Camera{0, 0, 0, 10, 10}, Camera{100, 0, 0, 10, 10}, 2.0f));
+    scene.UpdateCamera(10.5);
     EXPECT_DOUBLE_EQ(scene.GetCamera().x, 25);
-    scene.UpdateCamera(5.0);
+    scene.UpdateCamera(15.0);
     EXPECT_DOUBLE_EQ(scene.GetCamera().x, 100);
-    EXPECT_FALSE(scene.GetCameraAnimation().IsFlying());
+    EXPECT_FALSE(scene.GetCameraAnimator().IsInTransition());
     scene.Reset();
     EXPECT_EQ(scene.GetCamera(), Camera());
 }

@@ -200,7 +200,7 @@ TEST(ObjectFramingTest, CamerasFrameObjects) {
     ASSERT_TRUE(CameraForObject(wide, 1.0f, camera));
     EXPECT_DOUBLE_EQ(camera.x, 10);
     EXPECT_DOUBLE_EQ(camera.y, 20);
-    EXPECT_DOUBLE_EQ(camera.rotation, -0.5 * 57.29577951308232);
+    EXPECT_FLOAT_EQ(camera.rotation, 360.0f - static_cast<float>(0.5 * 57.29577951308232)) << "negated, then normalised";
     EXPECT_DOUBLE_EQ(camera.sizeX, 8);
     EXPECT_DOUBLE_EQ(camera.sizeY, 8) << "fitted to a square";
     ASSERT_TRUE(CameraForObject(wide, 4.0f, camera));
@@ -220,7 +220,7 @@ TEST(ObjectFramingTest, CamerasFrameObjects) {
     EXPECT_NEAR(camera.sizeX, 4, 1e-9);
     EXPECT_NEAR(camera.sizeY, 2, 1e-9);
     EXPECT_NEAR(camera.x, 3, 1e-9);
-    EXPECT_EQ(camera.rotation, 30.0);
+    EXPECT_EQ(camera.rotation, 30.0f);
 
     // Objects that cannot be framed.
     // A flat box is framed after widening to the aspect ratio; a point is not.

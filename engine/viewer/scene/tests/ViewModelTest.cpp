@@ -350,11 +350,18 @@ TEST(ViewModelTest, VideoFlagsFollowTheConfiguration) {
         ViewerConfig config;
         bool download, fileButton, tubeButton;
     };
+    auto flags = [](bool disableVideoDownload, bool externalButton, bool embeddedButton) {
+        ViewerConfig config;
+        config.disableVideoDownload = disableVideoDownload;
+        config.showExternalVideoPlayButton = externalButton;
+        config.showEmbeddedVideoPlayButton = embeddedButton;
+        return config;
+    };
     const std::vector<Case> cases = {
-        {{false, true, true, false}, true, true, true},
-        {{false, true, false, false}, true, false, true},
-        {{false, false, true, false}, true, true, false},
-        {{true, true, true, false}, false, false, false},
+        {flags(false, true, true), true, true, true},
+        {flags(false, true, false), true, false, true},
+        {flags(false, false, true), true, true, false},
+        {flags(true, true, true), false, false, false},
     };
     for (const Case& c : cases) {
         Scene scene;

@@ -1,0 +1,25 @@
+#pragma once
+// A media asset reference: the four texts by which the asset manager finds an asset.
+
+#include <string>
+#include <utility>
+
+namespace lorimo::viewer {
+
+// Note the constructor's parameter order differs from the field order.
+struct MediaAsset {
+    std::string assetSourceFilename;
+    std::string offlineAssetId;
+    std::string onlineAssetId;
+    std::string onlineAssetUrl;
+    MediaAsset() = default;
+    MediaAsset(std::string sourceFilename, std::string onlineId, std::string offlineId, std::string onlineUrl)
+        : assetSourceFilename(std::move(sourceFilename)),
+          offlineAssetId(std::move(offlineId)),
+          onlineAssetId(std::move(onlineId)),
+          onlineAssetUrl(std::move(onlineUrl)) {}
+    bool operator==(const MediaAsset&) const = default;
+    bool IsEmpty() const { return *this == MediaAsset(); }
+};
+
+}  // namespace lorimo::viewer
