@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/services/DocumentStorageService.h"
 #include "app/services/JSONCoding.h"
 #include "app/services/PresentationContentRecords.h"
 
@@ -17,5 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Json::Value out;
         (void)lorimo::services::EncodeJSONArray(lorimo::services::DecodeJSONArray(json), out, nullptr);
     }
+    // The storage answer, inflated within a small limit so a bomb ends early.
+    (void)lorimo::services::LorimoDocumentResponse::init(bytes, 1 << 20);
     return 0;
 }
