@@ -12,6 +12,7 @@
 #include "engine/platform/linux/http/HTTPText.h"
 #include "foundation/Clock.h"
 #include "foundation/ExclusiveTempFile.h"
+#include "frameworks/networking/NetworkAvailability.h"
 
 namespace lorimo::networking {
 
@@ -66,6 +67,9 @@ NetworkError CurlError(CURLcode result, const char* detail) {
         case CURLE_ABORTED_BY_CALLBACK: code = kURLErrorRequestBodyStreamExhausted; break;
         default: break;
     }
+    if ((code == kURLErrorCannotFindHost || code == kURLErrorCannotConnectToHost) &&
+        !CurrentNetworkAvailabilityProbe()->isNetworkAvailable())
+        code = kURLErrorNotConnectedToInternet;
     return MakeError(kURLErrorDomain, code, detail && detail[0] ? detail : curl_easy_strerror(result));
 }
 

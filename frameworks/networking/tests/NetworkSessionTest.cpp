@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "frameworks/networking/LONetworkSession.h"
-#include "frameworks/networking/tests/NetworkingTestSupport.h"
+#include "frameworks/networking/testing/NetworkingTestSupport.h"
 
 namespace lorimo::networking {
 namespace {

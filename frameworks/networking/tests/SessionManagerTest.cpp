@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "foundation/testing/LogCapture.h"
-#include "frameworks/networking/tests/NetworkingTestSupport.h"
+#include "frameworks/networking/testing/NetworkingTestSupport.h"
 
 namespace lorimo::networking {
 namespace {
@@ -344,6 +344,7 @@ TEST(LOHTTPSessionManager, DownloadsToTheOutputFileAndPassesFailuresThrough) {
     EXPECT_FALSE(lorimo::test::TempDir::Exists(dir / "missing.bin"));
 
     // A transport failure arrives unchanged, without the keys data tasks add.
+    test::NetworkAvailabilityScope online(true);
     auto unreachable = LORequest::init();
     unreachable->baseURL = URL::URLWithString("http://127.0.0.1:1/file");
     unreachable->sslPolicy = LORequest::unchanged;
@@ -365,6 +366,38 @@ TEST(LOHTTPSessionManager, ARequestThatHearsNothingTimesOut) {
     ASSERT_FALSE(outcome.succeeded);
     EXPECT_EQ(outcome.error.domain, kURLErrorDomain);
     EXPECT_EQ(outcome.error.code, kURLErrorTimedOut);
+}
+
+// A closed port on a working network is a closed port; with no network at all the same failure
+// says so, which is what the service clients show the user.
+TEST(LOHTTPSessionManager, AFailedConnectionIsNotConnectedOnlyWhenTheProbeFindsNoNetwork) {
+    for (const bool online : {true, false}) {
+        test::NetworkAvailabilityScope scope(online);
+        auto request = LORequest::init();
+        request->baseURL = URL::URLWithString("http://127.0.0.1:1/json");
+        request->sslPolicy = LORequest::unchanged;
+        const Outcome outcome = Send(*MakeManager(nullptr), request);
+        ASSERT_FALSE(outcome.succeeded);
+        EXPECT_EQ(outcome.error.domain, kURLErrorDomain);
+        EXPECT_EQ(outcome.error.code, online ? kURLErrorCannotConnectToHost : kURLErrorNotConnectedToInternet);
+    }
+}
+
+TEST(SystemNetworkAvailabilityProbe, ANameServerLineCounts) {
+    struct Case {
+        const char* text;
+        bool names;
+    } cases[] = {
+        {"nameserver 10.0.0.1\n", true},
+        {"# generated\nsearch lan\n  nameserver   ::1\n", true},
+        {"search lan\noptions ndots:1\n", false},
+        {"nameserver\n", false},
+        {"#nameserver 10.0.0.1\n", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SystemNetworkAvailabilityProbe::namesNameServer(c.text), c.names) << c.text;
+    // A resolver file that cannot be read means no name server.
+    EXPECT_FALSE(SystemNetworkAvailabilityProbe("/nonexistent/resolv.conf").isNetworkAvailable());
 }
 
 }  // namespace

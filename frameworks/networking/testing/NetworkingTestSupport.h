@@ -1,7 +1,8 @@
 #pragma once
-// What the networking tests share: a real HTTP server on 127.0.0.1 (plain, or TLS with a
-// certificate made at test time), a cookie storage over the platform's cookie store, a CSRF
-// token manager, and a way to wait for a request's outcome.
+// What the tests of the networking framework and of its service clients share: a real HTTP server
+// on 127.0.0.1 (plain, or TLS with a certificate signed by a certificate authority made at test
+// time), a cookie storage over the platform's cookie store, a CSRF token manager, and a way to
+// wait for a request's outcome. Link lorimo_networking_testing to use it.
 //
 //   /json          200 application/json {"a":1}         /text-json  200 text/plain {"b":[1,2]}
 //   /not-json      200 text/plain "not json"             /html       200 text/html "<p>hi</p>"
@@ -13,9 +14,11 @@
 //   /redirect?status=<code>&to=<url>[&c=<Set-Cookie value>]   that redirect, setting that cookie
 //   /slow          waits until ReleaseSlow (or 10 s), then 200 "late"
 //   /download      200 with a 100000-byte body
+// A test adds routes of its own through the constructor's addRoutes.
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <openssl/ssl.h>
 #include <json/reader.h>
 #include <json/value.h>
 
@@ -32,6 +35,7 @@
 #include "foundation/Clock.h"
 #include "foundation/testing/TempDir.h"
 #include "frameworks/networking/LOHTTPSessionManager.h"
+#include "frameworks/networking/NetworkAvailability.h"
 
 namespace lorimo::networking::test {
 
@@ -46,7 +50,8 @@ public:
     // Plain http, or https with the given certificate and key files; `prepareTLS` may change the
     // TLS settings before the server listens.
     explicit TestServer(const std::string& certificateFile = {}, const std::string& keyFile = {},
-                        const std::function<void(SSL_CTX*)>& prepareTLS = {}) {
+                        const std::function<void(SSL_CTX*)>& prepareTLS = {},
+                        const std::function<void(httplib::Server&)>& addRoutes = {}) {
         if (certificateFile.empty()) {
             server_ = std::make_unique<httplib::Server>();
         } else {
@@ -113,6 +118,7 @@ public:
         s.Get("/download", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(DownloadBody(), "application/octet-stream");
         });
+        if (addRoutes) addRoutes(s);
         port_ = s.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_->listen_after_bind(); });
         while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -149,6 +155,43 @@ private:
     std::mutex mutex_;
     std::condition_variable cv_;
     bool released_ = false;
+};
+
+// A certificate authority and a server certificate for 127.0.0.1 and localhost, made with the
+// openssl tool; trusted by sessions made while the object lives.
+class TestCertificates {
+public:
+    TestCertificates() {
+        const std::string d = dir_.path();
+        const std::string openssl = LORIMO_OPENSSL_PROGRAM;
+        const std::string quiet = " >/dev/null 2>&1";
+        lorimo::test::TempDir::Write(d + "/server.ext",
+                                     "basicConstraints=CA:FALSE\nsubjectAltName=IP:127.0.0.1,DNS:localhost\n");
+        const std::string commands[] = {
+            openssl + " req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2" +
+                " -subj /CN=Lorimo-Test-CA -addext basicConstraints=critical,CA:TRUE" +
+                " -addext keyUsage=critical,keyCertSign,cRLSign -keyout " + d + "/ca.key -out " + d + "/ca.pem",
+            openssl + " req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj /CN=127.0.0.1 -keyout " +
+                d + "/server.key -out " + d + "/server.csr",
+            openssl + " x509 -req -in " + d + "/server.csr -CA " + d + "/ca.pem -CAkey " + d + "/ca.key" +
+                " -CAcreateserial -days 2 -extfile " + d + "/server.ext -out " + d + "/server.pem",
+        };
+        for (const std::string& command : commands) {
+            if (std::system((command + quiet).c_str()) != 0) {
+                ADD_FAILURE() << "openssl failed: " << command;
+                return;
+            }
+        }
+        HTTPClientConfiguration::SetDefaultTrustedCertificatesFile(CA());
+    }
+    ~TestCertificates() { HTTPClientConfiguration::SetDefaultTrustedCertificatesFile({}); }
+
+    std::string CA() const { return dir_ / "ca.pem"; }
+    std::string Certificate() const { return dir_ / "server.pem"; }
+    std::string Key() const { return dir_ / "server.key"; }
+
+private:
+    lorimo::test::TempDir dir_;
 };
 
 // The application's cookie storage, over the platform's cookie store, counting what it is asked.
@@ -242,6 +285,22 @@ inline LORequestPtr ServerRequest(const TestServer& server, const std::string& p
     request->output = LOResponseOutput::outputToMemoryWithFormat(format);
     return request;
 }
+
+// Makes the no-network probe answer as told for the life of the object.
+class NetworkAvailabilityScope {
+public:
+    explicit NetworkAvailabilityScope(bool available) {
+        SetNetworkAvailabilityProbe(std::make_shared<Fixed>(available));
+    }
+    ~NetworkAvailabilityScope() { SetNetworkAvailabilityProbe(nullptr); }
+
+private:
+    struct Fixed final : NetworkAvailabilityProbe {
+        explicit Fixed(bool available) : available(available) {}
+        bool isNetworkAvailable() override { return available; }
+        bool available;
+    };
+};
 
 // Points the service base URL at a test server for the life of the object.
 class ServiceBaseScope {
