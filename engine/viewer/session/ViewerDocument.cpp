@@ -6,6 +6,7 @@
 #include "engine/document/reader/Deserialize.h"
 #include "engine/document/writer/Serialize.h"
 #include "engine/viewer/scene/Conversion.h"
+#include "engine/viewer/session/DocumentConverter.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Log.h"
 #include "foundation/Path.h"
@@ -17,6 +18,7 @@ namespace tl = tinyldom2;
 Document::Document() = default;
 
 Document::Document(tl::Lorimo model) : loaded_(true), model_(std::move(model)) {
+    conversionFailed_ = !DocumentConverter::Convert(model_);
     styleIndex_ = tl::StyleIndex(model_.documentStyle());
 }
 

@@ -83,6 +83,7 @@ TEST(ViewerDocumentTest, OpenReportsEachOutcomeAndLeavesTheTargetAloneOnFailure)
 
 TEST(ViewerDocumentTest, WrittenDocumentReadsBackEqualAlsoUnderACommaLocale) {
     TempDir dir;
+    LogCapture log;  // the realistic document's frames are converted, some with a warning
     const Document original(tl::testing::makeRealisticDocument());
     for (const char* locale : {"C", "de_DE.UTF-8"}) {
         SCOPED_TRACE(locale);
@@ -186,6 +187,7 @@ TEST(ViewerDocumentTest, FontFacesGiveTheirSourceOriginAndKegPath) {
 }
 
 TEST(ViewerDocumentTest, AMovedDocumentKeepsAWorkingStyleIndex) {
+    LogCapture log;
     Document first(tl::testing::makeRealisticDocument());
     Document moved(std::move(first));
     EXPECT_FALSE(first.IsLoaded());
