@@ -11,19 +11,8 @@
 
 namespace lorimo::viewer::testing {
 
-class MemoryDocument final : public Document {
-public:
-    explicit MemoryDocument(tinyldom2::Lorimo root) : root_(std::move(root)), styles_(root_.documentStyle()) {}
-    const tinyldom2::Lorimo& GetRoot() const override { return root_; }
-    tinyldom2::StyleIndex& GetStyleIndex() override { return styles_; }
-    void ReportFontClasses(const FontClassCallback& callback) const override {
-        viewer::ReportFontClasses(root_.documentStyle(), callback);
-    }
-
-private:
-    tinyldom2::Lorimo root_;
-    tinyldom2::StyleIndex styles_;
-};
+// The viewer's own document, built from a root record as an open builds it.
+using MemoryDocument = Document;
 
 // A flight that takes `duration` seconds and moves every camera value linearly.
 class LinearFlight final : public CameraTransition {

@@ -77,6 +77,51 @@ double SmallerSideTwentieth(double width, double height) { return std::min(width
 
 Cxform ColorFilterToColorTransform(const Color& tint) { return Cxform::Tint(tint.r, tint.g, tint.b, tint.a); }
 
+ArcEndPoints GetArcEndPoints(double d, double a) { return {{-d / 2, -a / 2}, {d / 2, -a / 2}}; }
+
+render::Path2D BuildLinePath(double d, double a) {
+    render::Path2D path;
+    const ArcEndPoints ends = GetArcEndPoints(d, a);
+    if (ends.start == ends.end) return path;
+    path.MoveTo(ends.start);
+    const ArcCircle arc = ConnectorArc(d, a);
+    if (arc.radius > 0) {
+        const double sweep = 2 * std::acos(1 - std::fabs(a) / arc.radius) * kDegrees;
+        path.ArcTo(arc.center, (d > 0) == (a > 0) ? -sweep : sweep);
+    } else {
+        path.LineTo(ends.end);
+    }
+    return path;
+}
+
+render::Path2D BuildRoundedRectPath(double w, double h, double r) {
+    constexpr double kappa = 0.5522847498308;
+    const double hw = w / 2, hh = h / 2;
+    const double rx = std::min(r, hw), ry = std::min(r, hh);
+    const double kx = kappa * rx, ky = kappa * ry;
+    render::Path2D path;
+    path.MoveTo({-hw + rx, -hh});
+    path.LineTo({hw - rx, -hh});
+    path.CubicTo({hw - rx + kx, -hh}, {hw, -hh + ry - ky}, {hw, -hh + ry});
+    path.LineTo({hw, hh - ry});
+    path.CubicTo({hw, hh - ry + ky}, {hw - rx + kx, hh}, {hw - rx, hh});
+    path.LineTo({-hw + rx, hh});
+    path.CubicTo({-hw + rx - kx, hh}, {-hw, hh - ry + ky}, {-hw, hh - ry});
+    path.LineTo({-hw, -hh + ry});
+    path.CubicTo({-hw, -hh + ry - ky}, {-hw + rx - kx, -hh}, {-hw + rx, -hh});
+    path.Close();
+    return path;
+}
+
+render::Path2D BuildTrianglePath(double x, double y, double w, double h) {
+    render::Path2D path;
+    path.MoveTo({x + w / 2, y});
+    path.LineTo({x + w, y + h});
+    path.LineTo({x, y + h});
+    path.LineTo({x + w / 2, y});
+    return path;
+}
+
 render::Path2D BuildEllipsePath(double rx, double ry, double p) {
     render::Path2D path;
     if (!(rx > 0) || !(ry > 0)) return path;

@@ -1,7 +1,8 @@
 #pragma once
 // Renderer styles and outlines of the viewer's shape-like views: fills and borders of scene objects
 // as renderer fill and line styles, the tint of an object as a colour transform, and the outlines
-// of ellipses, rings and arrows in the object's local frame (centred on the origin).
+// of lines, rounded rectangles, triangles, ellipses, rings and arrows in the object's local frame
+// (centred on the origin unless given a position).
 
 #include <glm/vec2.hpp>
 
@@ -23,6 +24,21 @@ render::LineStyle CreateLineStyle(const HasBorderComponent& border);
 double SmallerSideTwentieth(double width, double height);
 // The render colour transform of a scene object's tint (its alpha is the tint strength).
 Cxform ColorFilterToColorTransform(const Color& tint);
+
+// A connector of `distance` between its ends and `arcHeight` of bulge has its start and end half the
+// arc height below the axis, so that the apex lies at (0, arcHeight / 2).
+struct ArcEndPoints {
+    glm::dvec2 start;
+    glm::dvec2 end;
+};
+ArcEndPoints GetArcEndPoints(double distance, double arcHeight);
+// A straight line, or the circular arc through both ends and the apex; empty when the ends coincide.
+render::Path2D BuildLinePath(double distance, double arcHeight);
+// A closed rectangle of the given size with corners of the given radius, each corner's radii capped
+// at half the side they sit on.
+render::Path2D BuildRoundedRectPath(double width, double height, double cornerRadius);
+// The open outline of a triangle with its apex in the middle of the box's top edge.
+render::Path2D BuildTrianglePath(double x, double y, double width, double height);
 
 // An ellipse (a circle when the radii are equal) with, for 0 < percentage < 100, an inner outline
 // of both radii reduced by min(rx, ry) * percentage / 100. Empty for a non-positive radius.
