@@ -13,6 +13,7 @@
 //   build/bench/bench/bench_document_xml --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 
 #include <benchmark/benchmark.h>
+
 #include <malloc.h>
 
 #include <algorithm>
@@ -22,44 +23,11 @@
 
 #include <tinyxml2.h>
 
+#include "bench/PeakHeap.h"
 #include "engine/document/Model.h"
 #include "engine/document/reader/Deserialize.h"
 #include "engine/document/writer/Serialize.h"
 #include "engine/document/writer/testing/SampleDocuments.h"
-
-// Heap accounting for the peak counters: every operator new and delete of the program, counted
-// only while a peak is measured so that the timed loops run at the allocator's own speed.
-namespace {
-bool tracking = false;
-size_t heapInUse = 0;
-size_t heapPeak = 0;
-
-void* allocate(size_t size)
-{
-    void* p = std::malloc(size ? size : 1);
-    if (!p)
-        throw std::bad_alloc();
-    if (tracking) {
-        heapInUse += malloc_usable_size(p);
-        heapPeak = std::max(heapPeak, heapInUse);
-    }
-    return p;
-}
-
-void release(void* p)
-{
-    if (p && tracking)
-        heapInUse -= std::min(heapInUse, malloc_usable_size(p));
-    std::free(p);
-}
-}  // namespace
-
-void* operator new(size_t size) { return allocate(size); }
-void* operator new[](size_t size) { return allocate(size); }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, size_t) noexcept { release(p); }
-void operator delete[](void* p, size_t) noexcept { release(p); }
 
 namespace {
 
@@ -98,12 +66,9 @@ void measure(benchmark::State& state, Work work)
     const Document& d = document(static_cast<int>(state.range(0)));
     for (auto _ : state)
         work(d);
-    heapInUse = 0;
-    heapPeak = 0;
-    tracking = true;
+    lorimo::bench::StartPeakHeap();
     work(d);
-    tracking = false;
-    double peak = static_cast<double>(heapPeak);
+    double peak = static_cast<double>(lorimo::bench::StopPeakHeap());
     state.counters["peak_heap_MB"] = peak / (1024.0 * 1024.0);
     state.counters["peak_per_text"] = peak / static_cast<double>(d.text.size());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(d.text.size()));

@@ -6,7 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/PeakHeap.h"
 #include "engine/vector/loader/SWFLoader.h"
 #include "engine/vector/loader/SWFLoaderJob.h"
 #include "engine/vector/swf/SWFBudget.h"
@@ -21,35 +21,6 @@
 #include "engine/vector/swf/testing/HostileSWF.h"
 #include "foundation/Log.h"
 #include "foundation/Stream.h"
-
-// Heap accounting for the peak counter, counted only while a peak is measured.
-namespace {
-bool tracking = false;
-size_t heapInUse = 0;
-size_t heapPeak = 0;
-
-void* allocate(size_t size) {
-    void* p = std::malloc(size ? size : 1);
-    if (!p) throw std::bad_alloc();
-    if (tracking) {
-        heapInUse += malloc_usable_size(p);
-        heapPeak = std::max(heapPeak, heapInUse);
-    }
-    return p;
-}
-
-void release(void* p) {
-    if (p && tracking) heapInUse -= std::min(heapInUse, malloc_usable_size(p));
-    std::free(p);
-}
-}  // namespace
-
-void* operator new(size_t size) { return allocate(size); }
-void* operator new[](size_t size) { return allocate(size); }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, size_t) noexcept { release(p); }
-void operator delete[](void* p, size_t) noexcept { release(p); }
 
 namespace {
 
@@ -90,12 +61,9 @@ void BM_HostileLoad(benchmark::State& state) {
     state.SetLabel(file.name);
     int32_t error = 0;
     for (auto _ : state) error = LoadLikeTheJob(file.bytes);
-    heapInUse = 0;
-    heapPeak = 0;
-    tracking = true;
+    lorimo::bench::StartPeakHeap();
     LoadLikeTheJob(file.bytes);
-    tracking = false;
-    state.counters["peak_heap_MB"] = double(heapPeak) / (1024.0 * 1024.0);
+    state.counters["peak_heap_MB"] = double(lorimo::bench::StopPeakHeap()) / (1024.0 * 1024.0);
     state.counters["file_KB"] = double(file.bytes.size()) / 1024.0;
     state.counters["error"] = error;
 }

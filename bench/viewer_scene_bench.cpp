@@ -11,6 +11,7 @@
 //   build/bench/bench/bench_viewer_scene
 
 #include <benchmark/benchmark.h>
+
 #include <malloc.h>
 
 #include <algorithm>
@@ -20,59 +21,16 @@
 #include <new>
 #include <string>
 
+#include "bench/PeakHeap.h"
 #include "engine/document/reader/Deserialize.h"
 #include "engine/viewer/scene/Document.h"
 #include "engine/viewer/scene/Scene.h"
 #include "foundation/Log.h"
 
-// Heap accounting: every operator new and delete of the program, counted only while a peak is
-// measured so that the timed loops run at the allocator's own speed.
-namespace {
-bool tracking = false;
-size_t heapInUse = 0;
-size_t heapPeak = 0;
-
-void* allocate(size_t size) {
-    void* p = std::malloc(size ? size : 1);
-    if (!p) throw std::bad_alloc();
-    if (tracking) {
-        heapInUse += malloc_usable_size(p);
-        heapPeak = std::max(heapPeak, heapInUse);
-    }
-    return p;
-}
-
-void release(void* p) {
-    if (p && tracking) heapInUse -= std::min(heapInUse, malloc_usable_size(p));
-    std::free(p);
-}
-}  // namespace
-
-void* operator new(size_t size) { return allocate(size); }
-void* operator new[](size_t size) { return allocate(size); }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, size_t) noexcept { release(p); }
-void operator delete[](void* p, size_t) noexcept { release(p); }
-
 namespace {
 
 using namespace lorimo;
 namespace tl = tinyldom2;
-
-class NestedDocument final : public viewer::Document {
-public:
-    explicit NestedDocument(tl::Lorimo root) : root_(std::move(root)), styles_(root_.documentStyle()) {}
-    const tl::Lorimo& GetRoot() const override { return root_; }
-    tl::StyleIndex& GetStyleIndex() override { return styles_; }
-    void ReportFontClasses(const FontClassCallback& callback) const override {
-        viewer::ReportFontClasses(root_.documentStyle(), callback);
-    }
-
-private:
-    tl::Lorimo root_;
-    tl::StyleIndex styles_;
-};
 
 void AppendId(std::string& text, const std::string& id) {
     text.append("<id><string value=\"").append(id).append("\"/></id>");
@@ -99,19 +57,19 @@ std::string NestedGroupsText(int depth) {
 }
 
 // Read once per depth, outside every measurement.
-NestedDocument& DocumentOf(int depth) {
-    static std::map<int, std::unique_ptr<NestedDocument>> documents;
-    std::unique_ptr<NestedDocument>& document = documents[depth];
+viewer::Document& DocumentOf(int depth) {
+    static std::map<int, std::unique_ptr<viewer::Document>> documents;
+    std::unique_ptr<viewer::Document>& document = documents[depth];
     if (!document) {
         tl::Lorimo root;
         if (tl::xml::Deserialize(NestedGroupsText(depth), root).failed()) std::abort();
-        document = std::make_unique<NestedDocument>(std::move(root));
+        document = std::make_unique<viewer::Document>(std::move(root));
     }
     return *document;
 }
 
 // One build of the scene and a query that reaches every group.
-void BuildAndQuery(benchmark::State& state, NestedDocument& document, int depth) {
+void BuildAndQuery(benchmark::State& state, viewer::Document& document, int depth) {
     viewer::Scene scene;
     scene.SetDocument(&document, viewer::ViewerConfig());
     const size_t hits = scene.QueryObjectsAt({3, 4}).size();
@@ -120,14 +78,11 @@ void BuildAndQuery(benchmark::State& state, NestedDocument& document, int depth)
 
 void BM_NestedGroups(benchmark::State& state) {
     const int depth = static_cast<int>(state.range(0));
-    NestedDocument& document = DocumentOf(depth);
+    viewer::Document& document = DocumentOf(depth);
     for (auto _ : state) BuildAndQuery(state, document, depth);
-    heapInUse = 0;
-    heapPeak = 0;
-    tracking = true;
+    lorimo::bench::StartPeakHeap();
     BuildAndQuery(state, document, depth);
-    tracking = false;
-    const double peak = static_cast<double>(heapPeak);
+    const double peak = static_cast<double>(lorimo::bench::StopPeakHeap());
     state.counters["peak_heap_MB"] = peak / (1024.0 * 1024.0);
     state.counters["bytes_per_group"] = peak / depth;
     state.counters["groups"] = depth;
