@@ -20,6 +20,15 @@ struct MediaAsset {
           onlineAssetUrl(std::move(onlineUrl)) {}
     bool operator==(const MediaAsset&) const = default;
     bool IsEmpty() const { return *this == MediaAsset(); }
+
+    // Its fields in a bundle manifest (a serial document).
+    template <class V>
+    void Serialize(V& v) {
+        v.Field(assetSourceFilename, "asset_source_filename", 0);
+        v.Field(offlineAssetId, "offline_asset_id", 0);
+        v.Field(onlineAssetId, "online_asset_id", 0);
+        v.Field(onlineAssetUrl, "online_asset_url", 0);
+    }
 };
 
 }  // namespace lorimo::viewer

@@ -7,27 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/viewer/scene/MediaAsset.h"
 #include "foundation/Serial.h"
-
-namespace lorimo::viewer {
-
-// Where a media asset comes from: its source file name and its offline and online identities.
-struct MediaAsset {
-    std::string assetSourceFilename;
-    std::string offlineAssetId;
-    std::string onlineAssetId;
-    std::string onlineAssetUrl;
-
-    template <class V>
-    void Serialize(V& v) {
-        v.Field(assetSourceFilename, "asset_source_filename", 0);
-        v.Field(offlineAssetId, "offline_asset_id", 0);
-        v.Field(onlineAssetId, "online_asset_id", 0);
-        v.Field(onlineAssetUrl, "online_asset_url", 0);
-    }
-};
-
-}  // namespace lorimo::viewer
 
 namespace lorimo::nimbo::lo {
 
