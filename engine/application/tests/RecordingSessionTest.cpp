@@ -195,10 +195,16 @@ TEST_F(RecordingAudioTest, MicrophoneAndEngineSoundsReachTheRecorderThroughTheMi
         EXPECT_TRUE(FeedsInto(engineSound, mixer));
 
         // Sound arrives at the recorder's port (the mixer's thread paces it; no time is asserted).
+        // Both sources are the same tone, and their sum's peak depends on their phase: the level
+        // is checked with the microphone alone, then the engine sound joins again.
+        audio.RemoveSource(engineSound);
+        EXPECT_FALSE(FeedsInto(engineSound, mixer));
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (recorder.audio.MaxPeak() < 0.2f && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_GE(recorder.audio.MaxPeak(), 0.2f);
+        audio.AddSource(engineSound, true);
+        EXPECT_TRUE(FeedsInto(engineSound, mixer)) << "a source added while recording is recorded too";
 
         session.Pause();
         EXPECT_FALSE(FeedsInto(microphone, mixer));
