@@ -111,7 +111,7 @@ struct JSpaceModel {
 struct JPPTSlideAssetPack {
     SWFAsset* swfWithBackground = nullptr;
     SWFAsset* swfWithoutBackground = nullptr;
-    int32_t hasBoundingBoxes = 0;
+    bool hasBoundingBoxes = false;  // the two boxes are known
     Box2f boxWithBackground{0.0f, 0.0f, 0.0f, 0.0f};
     Box2f boxWithoutBackground{0.0f, 0.0f, 0.0f, 0.0f};
 

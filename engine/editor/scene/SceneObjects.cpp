@@ -450,13 +450,13 @@ void JScene::DestroyObject(JObject* object) {
         LogMessage(LOG_WARN, kLogChannel, "JScene::DestroyObject: the object is not in this scene");
         return;
     }
+    // No slot of the parent may keep pointing at it.
+    if (JObject* parent = object->GetParent())
+        parent->ForgetChild(object);
     while (JObject* child = object->GetFirstChild())
         DestroyObject(child);
     for (JSceneChangeEvents* listener : listeners_)
         listener->OnObjectDestroyed(object);
-    // No slot of the parent may keep pointing at it.
-    if (JObject* parent = object->GetParent())
-        parent->ForgetChild(object);
     if (object == root_)
         root_ = nullptr;
 

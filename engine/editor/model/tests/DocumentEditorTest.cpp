@@ -159,7 +159,7 @@ TEST_F(DocumentEditorTest, RandomEditScriptsUndoAndRedoToTheirSnapshots) {
         case 7: {
             JPPTSlideAssetPack pack;
             pack.swfWithBackground = &swfs[pick(2)];
-            pack.hasBoundingBoxes = pick(2);
+            pack.hasBoundingBoxes = pick(2) == 1;
             pack.boxWithBackground.maxX = static_cast<float>(pick(3));
             editor.SetSlidePPTSlide(edit, pack);
             break;

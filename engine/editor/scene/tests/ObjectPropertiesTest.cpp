@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/editor/scene/tests/SceneTestObjects.h"
+#include "engine/runtime/InputEvent.h"
 #include "foundation/testing/LogCapture.h"
 
 namespace lorimo::nimbo::internal {
@@ -218,6 +219,17 @@ TEST_F(ObjectPropertiesTest, TextAndStreamSetters) {
     stream->SetMirrored(true);
     stream->SetCornerRadius(0.0f);
     EXPECT_EQ(streamView.heard, std::vector<std::string>{"mirrored"});
+
+    // Input reaches a video's view, and nothing else's.
+    JVideo* video = scene.Create<JVideo>(nullptr);
+    InputEvent event;
+    EXPECT_FALSE(video->HandleInput(event));
+    RecordingView videoView;
+    video->SetView(&videoView);
+    EXPECT_TRUE(video->HandleInput(event));
+    EXPECT_EQ(videoView.heard, std::vector<std::string>{"input"});
+    text->SetView(&videoView);
+    EXPECT_FALSE(text->HandleInput(event));
 
     // Unbound objects take their values all the same.
     text->SetView(nullptr);

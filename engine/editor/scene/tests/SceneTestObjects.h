@@ -24,6 +24,10 @@ public:
     void OnMirroredChanged() override { heard.push_back("mirrored"); }
     void OnTextChanged() override { heard.push_back("text"); }
     void OnFontChanged() override { heard.push_back("font"); }
+    bool HandleInput(const InputEvent&) override {
+        heard.push_back("input");
+        return true;
+    }
 };
 
 class RecordingListener final : public JSceneChangeEvents {
