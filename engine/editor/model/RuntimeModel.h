@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/editor/model/TemplateProps.h"
+#include "engine/storage/model/TemplateModel.h"
 #include "foundation/Bounds.h"
 #include "foundation/Undoable.h"
 
@@ -65,22 +66,12 @@ private:
     JModelContext* context_;
 };
 
-struct ThumbnailsSet {
-    std::string resourcePath1x;
-    std::string resourcePath2x;
-    std::string resourcePath3x;
-
-    bool operator==(const ThumbnailsSet&) const = default;
-};
+// The thumbnail image at one, two and three times the base resolution.
+using ThumbnailsSet = internal::storage::ThumbnailResources;
 
 // The template's space of image layers, as the template describes it.
 struct JSpaceModel {
-    struct Transform {
-        Vec2f translation;
-        Vec2f worldSize;
-        float rotation = 0.0f;
-        bool operator==(const Transform&) const = default;
-    };
+    using Transform = internal::storage::SpaceTransform;
     struct Object {
         std::string id;
         std::string name;
