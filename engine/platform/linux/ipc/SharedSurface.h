@@ -49,6 +49,8 @@ public:
     size_t GetPixelBytes() const { return size_t(stride_) * size_t(height_); }
     uint64_t GetSequence() const;
 
+    // The rows as they are now (for the writer's own reading; readers use ReadPixels).
+    const uint8_t* GetPixels() const { return static_cast<const uint8_t*>(map_) + sizeof(SurfaceHeader); }
     // Writer: the rows, between BeginWrite and EndWrite. Null on a surface mapped for reading.
     uint8_t* BeginWrite();
     void EndWrite();
