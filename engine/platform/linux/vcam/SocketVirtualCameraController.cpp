@@ -141,7 +141,8 @@ void SocketVirtualCameraController::WriteFrame(render::IRenderContext& context, 
         slot.surface->CopyFrom(*slot.scaling);
     }
 
-    if (created || consumersChanged_.exchange(false)) {
+    const bool consumersChanged = consumersChanged_.exchange(false);
+    if (created || consumersChanged) {
         std::vector<AssistantAPI::SurfaceRef> surfaces;
         for (Slot& slot : slots_)
             if (slot.inUse)
