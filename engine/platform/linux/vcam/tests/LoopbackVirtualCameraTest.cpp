@@ -381,5 +381,44 @@ TEST_F(LoopbackControllerTest, ThePreferredCameraIsWrittenToItsFileWithoutALineE
     EXPECT_EQ(ReadWhole(file), "platform:v4l2-2");
 }
 
+// Only where this machine has our loopback node (CI cannot load kernel modules): frames written
+// by the controller come out of the node for a reader.
+TEST_F(LoopbackControllerTest, ARealLoopbackNodeCarriesTheFrames) {
+    VirtualCameraDeviceFinder real;
+    const std::string realNode = real.FindOutputNode();
+    if (realNode.empty())
+        GTEST_SKIP() << "no v4l2loopback node labelled \"" << platform::kVirtualCameraCardLabel
+                     << "\" that takes frames here (modprobe v4l2loopback card_label=\""
+                     << platform::kVirtualCameraCardLabel << "\" exclusive_caps=1)";
+    V4L2LoopbackSettings settings;
+    settings.consumerScanMs = 0;
+    settings.preferredCameraFile = system.dir.path + "/preferredCamera";
+    V4L2LoopbackVirtualCameraController controller(settings);
+    ASSERT_TRUE(controller.Init(nullptr));
+    ASSERT_TRUE(controller.InitStreaming());
+    controller.SetEnabled(true);
+    ASSERT_TRUE(controller.IsEnabled());
+    render::IRenderContext& red = Picture(1920, 1080, 1, 0, 0);
+    controller.WriteFrame(red, IntRect{0, 0, 1920, 1080}, 1);
+    controller.FlushPendingFrame();
+
+    const int reader = ::open(realNode.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    std::vector<uint8_t> frame(size_t(1920) * 1080 * 2);
+    ssize_t got = -1;
+    for (int attempt = 0; attempt < 200 && got <= 0; ++attempt) {
+        controller.WriteFrame(red, IntRect{0, 0, 1920, 1080}, 2 + attempt);
+        controller.FlushPendingFrame();
+        got = ::read(reader, frame.data(), frame.size());
+        if (got <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::close(reader);
+    ASSERT_EQ(got, ssize_t(frame.size()));
+    EXPECT_NEAR(frame[0], 81, 2);
+    EXPECT_NEAR(frame[3], 240, 2);
+    controller.ShutdownStreaming();
+    controller.Shutdown();
+}
+
 }  // namespace
 }  // namespace lorimo::nimbo::internal

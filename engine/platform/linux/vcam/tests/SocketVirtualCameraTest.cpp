@@ -1,4 +1,5 @@
 #include <poll.h>
+#include <cerrno>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -182,6 +183,15 @@ TEST_F(SocketVirtualCameraTest, EachWantedSizeGetsOneSurfaceHoldingTheFrame) {
     EXPECT_EQ(PixelAt(*smallSurface, 10, 10)[0], 255) << "blue now";
     EXPECT_EQ(largeSurface->GetSequence(), 4u);
 
+    // After a device loss the surfaces are made again and sent out once more.
+    controller.RecreateGPUResources();
+    controller.WriteFrame(orange, IntRect{0, 0, 1920, 1080}, 4);
+    controller.FlushSurfaces();
+    smallSurface = small.TakeSurface();
+    largeSurface = large.TakeSurface();
+    ASSERT_TRUE(smallSurface && largeSurface);
+    EXPECT_EQ(PixelAt(*largeSurface, 5, 5)[2], 255) << "the new surface holds the frame";
+
     // The large consumer leaves: its slot goes, the rest are sent what they have again.
     large.Disconnect();
     ASSERT_TRUE(WaitUntil([&] { return controller.GetConsumerList().size() == 4; }));
@@ -292,7 +302,9 @@ TEST_F(SocketVirtualCameraTest, APeerOfAnotherUserIsRefused) {
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, 20000) != 1) ::_exit(4);
         char byte;
-        ::_exit(::recv(fd, &byte, 1, 0) == 0 ? 0 : 5);
+        const ssize_t n = ::recv(fd, &byte, 1, 0);
+        // An end of stream, or a reset when our hello was still unread as it closed.
+        ::_exit(n == 0 || (n < 0 && errno == ECONNRESET) ? 0 : 5);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
