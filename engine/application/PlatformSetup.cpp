@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 
+#include "engine/application/VirtualCamera.h"
 #include "engine/platform/linux/LinuxHost.h"
 #include "engine/platform/linux/audio/LinuxAudioGraph.h"
 #include "engine/platform/linux/camera/LinuxVideoCapture.h"
@@ -12,6 +13,7 @@
 #include "engine/platform/linux/media/FFmpegMediaPlayer.h"
 #include "engine/platform/linux/media/VideoEncoderFFmpeg.h"
 #include "engine/platform/linux/media/VideoPlayback.h"
+#include "engine/platform/linux/vcam/LinuxVirtualCameraController.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/gl/RenderBackendGL.h"
 #include "engine/runtime/EngineServices.h"
@@ -39,6 +41,9 @@ void InstallPlatformOnce() {
         platform::InstallFFmpegVideoEncoder();
         platform::InstallLinuxAudioGraph();
         platform::InstallLinuxVideoCapture();
+        // The process's virtual camera output; the host chooses its kind before Init (without one
+        // streaming cannot start). An output installed earlier (tests) is kept.
+        if (!GetVirtualCameraController()) SetVirtualCameraController(&internal::LinuxVirtualCameraController::Get());
         g_httpBackend = std::make_unique<CurlHTTPServiceBackend>(CurlHTTPSettings{}, platform::SharedCookieStore());
         g_httpBackend->Init();
         g_httpStarted = true;

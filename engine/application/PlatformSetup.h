@@ -1,6 +1,7 @@
 #pragma once
 // The Linux platform pieces the engine application runs on: host, GPU device, GL render backend
-// and render system, FFmpeg playback, player and encoder, the audio graph, the camera capture, and
+// and render system, FFmpeg playback, player and encoder, the audio graph, the camera capture, the
+// process-wide virtual camera output, and
 // the HTTP backend that shares the process's cookie jar with the application's other HTTP
 // clients. The only source of the application that reaches into the platform targets.
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace lorimo::platform {
 namespace {
@@ -330,6 +331,30 @@ PixelBuffer* CopyV4L2Picture(const uint8_t* data, size_t length, const v4l2_pix_
     return p;
 }
 
+namespace {
+
+// A fixed-size text field of the capability record, which need not end in a zero byte.
+std::string_view Field(const uint8_t* field, size_t size) {
+    const char* text = reinterpret_cast<const char*>(field);
+    return std::string_view(text, strnlen(text, size));
+}
+
+}  // namespace
+
+bool IsOwnVirtualCameraNode(const v4l2_capability& capability) {
+    const std::string_view driver = Field(capability.driver, sizeof capability.driver);
+    // The loopback module names itself "v4l2 loopback"; the spelling without the space is taken too.
+    if (driver != "v4l2 loopback" && driver != "v4l2loopback") return false;
+    return Field(capability.card, sizeof capability.card) == kVirtualCameraCardLabel;
+}
+
+bool IsListedCamera(const v4l2_capability& capability) {
+    const uint32_t caps =
+        (capability.capabilities & V4L2_CAP_DEVICE_CAPS) ? capability.device_caps : capability.capabilities;
+    if (!(caps & V4L2_CAP_VIDEO_CAPTURE) || !(caps & V4L2_CAP_STREAMING)) return false;
+    return !IsOwnVirtualCameraNode(capability);
+}
+
 CameraDeviceList ListV4L2Cameras() {
     CameraDeviceList cameras;
     std::vector<std::string> paths;
@@ -348,9 +373,7 @@ CameraDeviceList ListV4L2Cameras() {
         v4l2_capability cap{};
         bool usable = Ioctl(fd, VIDIOC_QUERYCAP, &cap) == 0;
         close(fd);
-        if (!usable) continue;
-        uint32_t caps = (cap.capabilities & V4L2_CAP_DEVICE_CAPS) ? cap.device_caps : cap.capabilities;
-        if (!(caps & V4L2_CAP_VIDEO_CAPTURE) || !(caps & V4L2_CAP_STREAMING)) continue;
+        if (!usable || !IsListedCamera(cap)) continue;
         std::string bus(reinterpret_cast<const char*>(cap.bus_info));
         std::string card(reinterpret_cast<const char*>(cap.card));
         // The bus position names the camera itself, whichever /dev node it gets this time.

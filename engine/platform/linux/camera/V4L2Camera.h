@@ -11,6 +11,19 @@
 
 namespace lorimo::platform {
 
+// The card label of the application's own virtual camera, a v4l2loopback node: on Linux the one
+// name that stands for the virtual camera device's unique id. A card label holds at most 31
+// characters, so the id itself cannot be the label.
+inline constexpr const char* kVirtualCameraCardLabel = "Lorimo Video Camera";
+
+// True for a node that the loopback driver serves under our label: the application's own
+// virtual camera, which must never be offered as a camera (it can capture while we write to it).
+bool IsOwnVirtualCameraNode(const v4l2_capability& capability);
+
+// Whether a node that answered VIDIOC_QUERYCAP this way is listed as a camera: it can capture and
+// stream, and it is not our own virtual camera.
+bool IsListedCamera(const v4l2_capability& capability);
+
 // The video capture devices under /dev that can stream, one entry per camera.
 CameraDeviceList ListV4L2Cameras();
 
