@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string_view>
 
 #include "foundation/Config.h"
 #include "foundation/FileSystem.h"
@@ -232,7 +233,8 @@ bool AssetLibraryLoader::LoadFromText(const char* begin, const char* end, const 
 }
 
 bool AssetLibraryLoader::LoadFromJson(const Json::Value& root, AssetLibrary& library) {
-    const Json::Value* assets = root.isObject() ? root.find("assets", "assets" + 6) : nullptr;
+    static constexpr std::string_view kAssets = "assets";
+    const Json::Value* assets = root.isObject() ? root.find(kAssets.data(), kAssets.data() + kAssets.size()) : nullptr;
     if (!assets || !assets->isObject()) {
         LogFormat(LOG_ERROR, "AssetLibraryLoader: cannot find '%s' object", "assets");
         return false;
