@@ -320,6 +320,62 @@ TEST_F(AssetManagerTest, AFileAnnouncedAgainWhileDownloadingKeepsItsDownload) {
     EXPECT_EQ(server.Count("slow"), 1);
 }
 
+TEST_F(AssetManagerTest, EveryFileOfAGIFIsObservedAndAnnouncedButLocalOnesPostNothing) {
+    auto strategyOwned = std::make_unique<DownloadAllAssetFilesCaching>();
+    DownloadAllAssetFilesCaching* strategy = strategyOwned.get();
+    auto manager = MakeManager(std::move(strategyOwned));
+
+    auto local = MakeImage(AssetPath("local"), server.URL("local"));
+    local->GetAssetFile().SetLocal(true);
+    manager->AddAsset(std::move(local));
+    EXPECT_FALSE(strategy->HasPendingPass());
+    EXPECT_EQ(strategy->GetQueuedCount(), 0u);
+
+    auto gif = std::make_unique<GIFAsset>();
+    gif->SetLocalPath(AssetPath("g.gif"));
+    gif->SetURL(server.URL("g.gif"));
+    std::vector<GIFAsset::VIGFileDescription> levels(2);
+    levels[0] = {AssetPath("g/0.vig"), server.URL("g0.vig"), 10, 10, {}};
+    levels[1] = {AssetPath("g/1.vig"), server.URL("g1.vig"), 5, 5, {}};
+    gif->SetVIGFiles(levels);
+    GIFAsset* raw = gif.get();
+    manager->AddAsset(std::move(gif));
+    EXPECT_EQ(strategy->GetQueuedCount(), 3u);
+    raw->ForEachAssetFile([&](const AssetFile& f) { EXPECT_EQ(f.GetObserver(), manager.get()); });
+    ASSERT_TRUE(PumpUntil([&] {
+        bool all = true;
+        raw->ForEachAssetFile([&](const AssetFile& f) { all = all && f.IsLocal(); });
+        return all;
+    }));
+    EXPECT_EQ(test::TempDir::Read(dir / "doc/assets/g/1.vig"), "body of g1.vig");
+    EXPECT_EQ(server.Total(), 3);
+}
+
+TEST_F(AssetManagerTest, DeletingAFileDropsTheLocalCopyButKeepsItsAddress) {
+    auto manager = MakeManager();
+    test::TempDir::Write(dir / "doc/assets/gone.png", "bytes");
+    auto image = MakeImage(AssetPath("gone.png"), server.URL("gone"));
+    AssetFile& file = image->GetAssetFile();
+    file.SetLocal(true);
+    manager->AddAsset(std::move(image));
+    test::LogCapture log;
+    {
+        AssetFileRef held(file);
+        manager->DeleteAssetFile(file);
+    }
+    EXPECT_TRUE(log.Contains("ERROR AssetManager::DeleteAssetFile: deleting asset-file with living references"));
+    EXPECT_FALSE(file.IsLocal());
+    EXPECT_EQ(file.GetURL(), server.URL("gone"));
+    ASSERT_TRUE(PumpUntil([&] { return !test::TempDir::Exists(dir / "doc/assets/gone.png"); }));
+
+    // A later request fetches it again.
+    bool fetched = false;
+    auto listener = manager->DownloadAssetFile(file);
+    listener->SetContinuation([&](AssetFileRef ref) { fetched = ref.Get() == &file; });
+    ASSERT_TRUE(PumpUntil([&] { return fetched; }));
+    EXPECT_EQ(server.Count("gone"), 1);
+}
+
 TEST_F(AssetManagerTest, APendingPassDiesWithItsManager) {
     auto manager = MakeManager(std::make_unique<DownloadAllAssetFilesCaching>());
     manager->AddAsset(MakeImage(AssetPath("x"), server.URL("x")));
