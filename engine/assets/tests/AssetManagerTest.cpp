@@ -256,15 +256,23 @@ TEST_F(AssetManagerTest, RemovingAUserAssetStopsItsDownload) {
     auto image = MakeImage(AssetPath("user.png"), server.URL("user"), User());
     AssetFile& file = image->GetAssetFile();
     manager->AddAsset(std::move(image));
+    // A file already local answers on a later turn, holding a reference until then.
+    auto onDisk = MakeImage(AssetPath("disk.png"), "", User());
+    AssetFile& diskFile = onDisk->GetAssetFile();
+    diskFile.SetLocal(true);
+    manager->AddAsset(std::move(onDisk));
     auto listener = manager->DownloadAssetFile(file);
     ASSERT_TRUE(PumpUntil([&] { return server.Count("user") == 1; }));
+    auto diskListener = manager->DownloadAssetFile(diskFile);
+    EXPECT_EQ(diskFile.GetRefCount(), 1);
     manager->RemoveUserAssets();
     EXPECT_TRUE(manager->GetAssets().empty());
     EXPECT_EQ(service.GetPendingCount(), 0u);
     EXPECT_EQ(manager->GetRunningDownloadCount(), 0);
     EXPECT_FALSE(listener->IsRunning());
+    EXPECT_FALSE(diskListener->IsRunning());
     server.Release();
-    RunDue();
+    RunDue();  // nothing may touch the destroyed files now
 }
 
 TEST_F(AssetManagerTest, TheStrategyDownloadsEveryAnnouncedFileInOnePass) {
