@@ -1,6 +1,8 @@
 #include "engine/application/tasks/DeferredTask.h"
 #include "engine/application/tasks/JobTask.h"
+#include "engine/application/tasks/SharedTask.h"
 #include "engine/application/tasks/Task.h"
+#include "engine/application/tasks/TaskGroup.h"
 #include "engine/application/tasks/TasksContainer.h"
 #include "engine/application/tasks/TransformedTask.h"
 #include "foundation/Log.h"
@@ -29,6 +31,8 @@ void LogTransformedTaskError() {
 void LogJobTaskError() { Log(LOG_ERROR, kLogChannel, "JobTask: no job system or queue; the job was not started"); }
 
 void LogTasksContainerError(const char* message) { Log(LOG_ERROR, kLogChannel, message); }
+
+void LogTaskGroupError() { Log(LOG_ERROR, kLogChannel, "TaskGroup::Create: an empty task-group is invalid"); }
 
 }  // namespace detail
 }  // namespace async

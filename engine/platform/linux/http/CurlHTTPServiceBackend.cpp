@@ -128,9 +128,11 @@ struct CurlHTTPServiceBackend::Transfer {
     bool writeFailed = false;
     int writeErrno = 0;
 
-    // A plain answer's body grew past the setting.
+    // A plain answer's body or a download grew past its setting.
     bool bodyTooLarge = false;
     uint64_t maxBodyBytes = 0;
+    uint64_t maxDownloadBytes = 0;
+    uint64_t downloadedBytes = 0;
 
     ~Transfer() {
         if (headerList) curl_slist_free_all(headerList);
@@ -263,6 +265,11 @@ size_t CurlHTTPServiceBackend::State::OnBody(char* data, size_t size, size_t cou
         t->received.insert(t->received.end(), data, data + n);
         return n;
     }
+    if (n > t->maxDownloadBytes - std::min(t->downloadedBytes, t->maxDownloadBytes)) {
+        t->bodyTooLarge = true;
+        return 0;
+    }
+    t->downloadedBytes += n;
     if (!t->download && !t->OpenFile()) return 0;
     return t->WriteAll(data, n) ? n : 0;  // anything short of n aborts the transfer
 }
@@ -387,7 +394,7 @@ void CurlHTTPServiceBackend::State::OnDone(CURL* easy, CURLcode result) {
 
     if (t.bodyTooLarge) {
         const std::string reason = "the answer's body is larger than the limit of " +
-                                   std::to_string(t.maxBodyBytes) + " bytes";
+                                   std::to_string(t.isDownload ? t.maxDownloadBytes : t.maxBodyBytes) + " bytes";
         Fail(t, status, reason.c_str());
         return;
     }
@@ -573,6 +580,7 @@ uint32_t CurlHTTPServiceBackend::Start(const HTTPRequest& request, const Path* f
         }
     }
     t->maxBodyBytes = settings_.maxBodyBytes;
+    t->maxDownloadBytes = settings_.maxDownloadBytes;
     if (file) {
         t->isDownload = true;
         t->file = *file;

@@ -21,6 +21,9 @@ struct CurlHTTPSettings {
     // The most bytes a plain answer's body may hold in memory; a larger one fails the request
     // (999) as a broken transfer does. Downloads stream to their file and are not bounded by it.
     uint64_t maxBodyBytes = uint64_t(256) << 20;
+    // The most bytes a download may write to its file; a larger one fails (999) and leaves no
+    // file, so that a server cannot fill the disk.
+    uint64_t maxDownloadBytes = uint64_t(4) << 30;
 };
 
 class CurlHTTPServiceBackend final : public IInternalHTTPServiceBackend {

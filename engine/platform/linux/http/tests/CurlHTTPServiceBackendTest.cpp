@@ -287,6 +287,24 @@ TEST_F(CurlBackendTest, PlainBodyLargerThanTheLimitFailsAndIsLetGo) {
     EXPECT_EQ(Fetch(server.URL("/big")).size(), test::TestHTTPServer::BigBody().size());
 }
 
+TEST_F(CurlBackendTest, DownloadLargerThanItsLimitFailsAndLeavesNoFile) {
+    CurlHTTPServiceBackend bounded({.maxDownloadBytes = 1 << 20});
+    bounded.Init();
+    Completions answers;
+    const uint32_t big = bounded.DownloadFile(Get(server.URL("/big")), File("big.bin"), answers.Callback());
+    const uint32_t small = bounded.DownloadFile(Get(server.URL("/ok")), File("ok.bin"), answers.Callback());
+    auto bigResponse = answers.Wait(big);
+    auto smallResponse = answers.Wait(small);
+    ASSERT_TRUE(bigResponse && smallResponse);
+    EXPECT_EQ(bigResponse->code, HTTP_NO_RESPONSE);
+    EXPECT_TRUE(log.Contains("the answer's body is larger than the limit of 1048576 bytes"));
+    EXPECT_FALSE(test::TempDir::Exists(dir / "big.bin"));
+    EXPECT_EQ(smallResponse->code, HTTP_OK);
+    EXPECT_EQ(test::TempDir::Read(dir / "ok.bin"), "hello");
+    EXPECT_EQ(dir.EntryCount(dir.path()), 1u) << "no temporary file stays behind";
+    bounded.Shutdown();
+}
+
 TEST_F(CurlBackendTest, DownloadWriteFailureIsAFailureNotA200) {
     // The parent of the file is a regular file, so the file cannot be created.
     test::TempDir::Write(dir / "blocker", "x");
