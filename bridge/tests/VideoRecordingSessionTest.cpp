@@ -10,6 +10,7 @@
 #include "bridge/LOVideoRecordingSession.h"
 #include "engine/application/VideoRecordingSession.h"
 #include "engine/platform/linux/audio/LinuxAudioGraph.h"
+#include "engine/platform/linux/gl/GLDevice.h"
 #include "engine/platform/linux/audio/SineCapture.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/gl/tests/GLTestSupport.h"
@@ -103,6 +104,9 @@ TEST_F(RecordingBridgeGLTest, FramesBeforeOneFlushReachTheDelegateInOrderWithThe
     // The same context is drawn over before the flush: the first frame must keep its own colour.
     Composite(Color(0, 0, 1, 1), 2000);
     EXPECT_TRUE(capture->frames.empty()) << "frames wait for the tick's flush";
+    // The device finishes first, so that the flush never has to leave a copy for later on a slow
+    // machine.
+    platform::GetGLDevice().CommitAndWait();
     wrapper->recorder()->FlushFrames();
     ASSERT_EQ(capture->frames.size(), 2u);
     const FakeCapture::Frame& red = capture->frames[0];
