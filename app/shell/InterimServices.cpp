@@ -101,10 +101,37 @@ public:
 
 // Until the bridge lands there is no engine to fail, so the launch goes on.
 class InterimEngine final : public bridge::LOLorimoNimboApplicationProtocol {
-    struct Camera final : bridge::LOVideoCameraController, bridge::LOVirtualCameraController, bridge::LOVirtualBGController {
+    struct Camera final : bridge::LOVideoCameraControllerProtocol,
+                          bridge::LOVirtualCameraControllerProtocol,
+                          bridge::LOVirtualBGControllerProtocol {
+        std::optional<std::vector<std::shared_ptr<bridge::LOVideoCameraInfo>>> getVideoCameras(bridge::LOError*) override {
+            return std::vector<std::shared_ptr<bridge::LOVideoCameraInfo>>{};
+        }
+        void startVideoCamera(std::shared_ptr<bridge::LOVideoCameraInfo>) override {}
         void stopVideoCamera() override {}
-        int virtualCameraType() const override { return 1; }
+        std::shared_ptr<bridge::LOVideoCameraInfo> currentVideoCameraInfo() const override { return nullptr; }
+        bool isVideoCameraMirrored() override { return false; }
+        void setVideoCameraMirrored(bool) override {}
+        std::shared_ptr<bridge::LOVideoCameraControllerDelegate> delegate() const override { return nullptr; }
+        void setDelegate(std::weak_ptr<bridge::LOVideoCameraControllerDelegate>) override {}
+
+        void registerObserver(std::shared_ptr<bridge::LOVirtualCameraControllerDelegate>) override {}
+        void removeObserver(const std::shared_ptr<bridge::LOVirtualCameraControllerDelegate>&) override {}
+        void startCast() override {}
         void stopCast() override {}
+        bool isCasting() override { return false; }
+        std::vector<std::string> consumerFilePaths() override { return {}; }
+        int64_t virtualCameraError() override { return 0; }
+        uint64_t virtualCameraType() const override { return 1; }
+
+        void setVirtualBGMode(int64_t, int64_t) override {}
+        void setChromaKeyColor(int32_t, int32_t, int32_t) override {}
+        void setVirtualBGImageFromPath(const std::string&) override {}
+        void setVirtualBGImageFromData(const std::vector<uint8_t>&) override {}
+        std::shared_ptr<bridge::LOVirtualBgTelemetry> getVirtualBGTelemetry() override { return nullptr; }
+        bool isSegmentationModeAvailable() override { return false; }
+        int64_t getSegmentationMode() override { return 0; }
+        int64_t getVirtualBgMode() override { return 0; }
         void turnOffVirtualBackground() override {}
     };
     std::shared_ptr<Camera> camera_ = std::make_shared<Camera>();
@@ -112,9 +139,9 @@ class InterimEngine final : public bridge::LOLorimoNimboApplicationProtocol {
 public:
     bool isInitialized() const override { return true; }
     void closeDocument() override {}
-    std::shared_ptr<bridge::LOVideoCameraController> getVideoCameraController() override { return camera_; }
-    std::shared_ptr<bridge::LOVirtualCameraController> getVirtualCameraController() override { return camera_; }
-    std::shared_ptr<bridge::LOVirtualBGController> getVirtualBGController() override { return camera_; }
+    std::shared_ptr<bridge::LOVideoCameraControllerProtocol> getVideoCameraController() override { return camera_; }
+    std::shared_ptr<bridge::LOVirtualCameraControllerProtocol> getVirtualCameraController() override { return camera_; }
+    std::shared_ptr<bridge::LOVirtualBGControllerProtocol> getVirtualBGController() override { return camera_; }
 };
 
 // Until the web session lands nobody is signed in.
@@ -166,7 +193,7 @@ private:
 
 class InterimAutolaunchManager final : public AutolaunchManagerProtocol {
 public:
-    explicit InterimAutolaunchManager(std::shared_ptr<bridge::LOVirtualCameraController> camera)
+    explicit InterimAutolaunchManager(std::shared_ptr<bridge::LOVirtualCameraControllerProtocol> camera)
         : camera_(std::move(camera)), shared_(UserDefaults::suite(UserDefaults::kSharedSuiteName)) {}
     bool isLaunchedByAssistant(const QUrl& url) override {
         if (deepLinkType(url.toString()) != DeepLinkType::open) return false;
@@ -181,13 +208,13 @@ public:
         const bool supported = camera_ && camera_->virtualCameraType() == 0;
         observers_.invoke([&](AutolaunchManagerDelegate& d) { d.autolaunchManagerDidUpdate(supported, enabled); });
     }
-    std::shared_ptr<bridge::LOVirtualCameraController> virtualCameraController() override { return camera_; }
+    std::shared_ptr<bridge::LOVirtualCameraControllerProtocol> virtualCameraController() override { return camera_; }
     std::shared_ptr<UserDefaultsProtocol> sharedUserDefaults() override { return shared_; }
     void addDelegate(const std::shared_ptr<AutolaunchManagerDelegate>& delegate) override { observers_.add(delegate); }
     void removeDelegate(const AutolaunchManagerDelegate* delegate) override { observers_.remove(delegate); }
 
 private:
-    std::shared_ptr<bridge::LOVirtualCameraController> camera_;
+    std::shared_ptr<bridge::LOVirtualCameraControllerProtocol> camera_;
     std::shared_ptr<UserDefaults> shared_;
     ui::MulticastDelegate<AutolaunchManagerDelegate> observers_;
 };

@@ -45,7 +45,7 @@ public:
     virtual bool isLaunchedByAssistant(const QUrl& url) = 0;
     virtual void setup() = 0;
     virtual void setAutolaunchEnabled(bool enabled) = 0;
-    virtual std::shared_ptr<bridge::LOVirtualCameraController> virtualCameraController() = 0;
+    virtual std::shared_ptr<bridge::LOVirtualCameraControllerProtocol> virtualCameraController() = 0;
     // The suite shared with the assistant.
     virtual std::shared_ptr<UserDefaultsProtocol> sharedUserDefaults() = 0;
     virtual void addDelegate(const std::shared_ptr<AutolaunchManagerDelegate>& delegate) = 0;

@@ -16,9 +16,11 @@
 #include "engine/platform/linux/vcam/LinuxVirtualCameraController.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/gl/RenderBackendGL.h"
+#include "engine/render/gl/RenderObjectsGL.h"
 #include "engine/runtime/EngineServices.h"
 #include "engine/runtime/GPUManager.h"
 #include "engine/runtime/HTTPService.h"
+#include "engine/runtime/MediaFrame.h"
 
 namespace lorimo::nimbo {
 namespace {
@@ -64,5 +66,14 @@ void StopPlatformServices() {
 }
 
 CurlHTTPServiceBackend* GetPlatformHTTPBackend() { return g_httpBackend.get(); }
+
+void SendTextureFrame(VideoPort& port, render::GPUTexture* texture, int64_t time) {
+    auto* gl = dynamic_cast<render::GPUTextureGL*>(texture);
+    const std::unique_ptr<platform::GPUTexture> view = gl ? gl->ViewForPlatform() : nullptr;
+    IMediaFrame* frame = CreateTextureMediaFrame(view.get());
+    frame->SetTimestamp(time);
+    port.OnVideoFrame(frame);
+    frame->Release();
+}
 
 }  // namespace lorimo::nimbo

@@ -5,9 +5,15 @@
 // the HTTP backend that shares the process's cookie jar with the application's other HTTP
 // clients. The only source of the application that reaches into the platform targets.
 
+#include <cstdint>
+
 namespace lorimo {
 class CurlHTTPServiceBackend;
+class VideoPort;
+namespace render {
+class GPUTexture;
 }
+}  // namespace lorimo
 
 namespace lorimo::nimbo {
 
@@ -19,5 +25,9 @@ void StartPlatformServices();
 void StopPlatformServices();
 // The installed HTTP backend (null before InstallPlatformOnce).
 CurlHTTPServiceBackend* GetPlatformHTTPBackend();
+// Hands a renderer texture to `port` as a texture frame stamped `time`: the frame carries a
+// platform::GPUTexture over it, valid during the call only, or no texture when the renderer's
+// texture belongs to another backend (headless, or graphics suspended).
+void SendTextureFrame(VideoPort& port, render::GPUTexture* texture, int64_t time);
 
 }  // namespace lorimo::nimbo

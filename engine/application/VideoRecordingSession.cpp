@@ -1,7 +1,6 @@
 #include "engine/application/VideoRecordingSession.h"
 
-#include <cstring>
-
+#include "engine/application/PlatformSetup.h"
 #include "engine/render/RenderContext.h"
 #include "engine/runtime/Engine.h"
 #include "engine/viewer/sound/AudioManager.h"
@@ -125,14 +124,10 @@ void VideoRecordingSessionBase::AddFrame(render::IRenderContext& context, const 
     if (!port) return;
     const TSize<int> size = context.GetSize();
     if (size.width <= 0 || size.height <= 0) return;
-    IMediaFrame* frame = CreateMemoryBufferMediaFrame(size.width * size.height * 4);
-    if (void* bytes = frame->Lock()) {
-        context.ReadPixels(0, 0, size.width, size.height, bytes);
-        frame->Unlock();
-    }
-    frame->SetTimestamp(time);
-    port->OnVideoFrame(frame);
-    frame->Release();
+    // The recorder copies the picture on the graphics device during the call, before anything
+    // draws into the context again. Without a device texture behind the context the frame
+    // carries none and the recorder skips it.
+    SendTextureFrame(*port, context.GetFramebufferTexture(), time);
 }
 
 }  // namespace lorimo::nimbo

@@ -45,8 +45,9 @@ public:
     virtual AudioFormat GetAudioFormat() = 0;
     virtual void Setup(int32_t width, int32_t height, common::AudioManager* audioManager) = 0;
     virtual void Shutdown() = 0;
-    // `time` in machine-clock ticks. The frame reaching the recorder holds the whole context's
-    // picture as RGBA bytes, top row first; the content rectangle is not used.
+    // `time` in machine-clock ticks. The frame reaching the recorder is a texture frame over the
+    // context's picture (a platform::GPUTexture, top row first), valid during the call only; the
+    // content rectangle is not used.
     virtual void AddFrame(render::IRenderContext& context, const IntRect& contentRect, int64_t time) = 0;
 };
 

@@ -177,21 +177,47 @@ public:
 };
 
 struct FakeEngine final : bridge::LOLorimoNimboApplicationProtocol,
-                          bridge::LOVideoCameraController,
-                          bridge::LOVirtualCameraController,
-                          bridge::LOVirtualBGController,
+                          bridge::LOVideoCameraControllerProtocol,
+                          bridge::LOVirtualCameraControllerProtocol,
+                          bridge::LOVirtualBGControllerProtocol,
                           std::enable_shared_from_this<FakeEngine> {
     bool initialized = true;
-    int cameraType = 0;
+    uint64_t cameraType = 0;
     std::vector<std::string> calls;
     bool isInitialized() const override { return initialized; }
     void closeDocument() override { calls.push_back("closeDocument"); }
-    std::shared_ptr<bridge::LOVideoCameraController> getVideoCameraController() override { return shared_from_this(); }
-    std::shared_ptr<bridge::LOVirtualCameraController> getVirtualCameraController() override { return shared_from_this(); }
-    std::shared_ptr<bridge::LOVirtualBGController> getVirtualBGController() override { return shared_from_this(); }
+    std::shared_ptr<bridge::LOVideoCameraControllerProtocol> getVideoCameraController() override { return shared_from_this(); }
+    std::shared_ptr<bridge::LOVirtualCameraControllerProtocol> getVirtualCameraController() override { return shared_from_this(); }
+    std::shared_ptr<bridge::LOVirtualBGControllerProtocol> getVirtualBGController() override { return shared_from_this(); }
+
+    std::optional<std::vector<std::shared_ptr<bridge::LOVideoCameraInfo>>> getVideoCameras(bridge::LOError*) override {
+        return std::vector<std::shared_ptr<bridge::LOVideoCameraInfo>>{};
+    }
+    void startVideoCamera(std::shared_ptr<bridge::LOVideoCameraInfo>) override {}
     void stopVideoCamera() override { calls.push_back("stopVideoCamera"); }
-    int virtualCameraType() const override { return cameraType; }
+    std::shared_ptr<bridge::LOVideoCameraInfo> currentVideoCameraInfo() const override { return nullptr; }
+    bool isVideoCameraMirrored() override { return false; }
+    void setVideoCameraMirrored(bool) override {}
+    std::shared_ptr<bridge::LOVideoCameraControllerDelegate> delegate() const override { return nullptr; }
+    void setDelegate(std::weak_ptr<bridge::LOVideoCameraControllerDelegate>) override {}
+
+    void registerObserver(std::shared_ptr<bridge::LOVirtualCameraControllerDelegate>) override {}
+    void removeObserver(const std::shared_ptr<bridge::LOVirtualCameraControllerDelegate>&) override {}
+    void startCast() override {}
     void stopCast() override { calls.push_back("stopCast"); }
+    bool isCasting() override { return false; }
+    std::vector<std::string> consumerFilePaths() override { return {}; }
+    int64_t virtualCameraError() override { return 0; }
+    uint64_t virtualCameraType() const override { return cameraType; }
+
+    void setVirtualBGMode(int64_t, int64_t) override {}
+    void setChromaKeyColor(int32_t, int32_t, int32_t) override {}
+    void setVirtualBGImageFromPath(const std::string&) override {}
+    void setVirtualBGImageFromData(const std::vector<uint8_t>&) override {}
+    std::shared_ptr<bridge::LOVirtualBgTelemetry> getVirtualBGTelemetry() override { return nullptr; }
+    bool isSegmentationModeAvailable() override { return false; }
+    int64_t getSegmentationMode() override { return 0; }
+    int64_t getVirtualBgMode() override { return 0; }
     void turnOffVirtualBackground() override { calls.push_back("turnOffVirtualBackground"); }
 };
 
@@ -206,7 +232,7 @@ public:
     }
     void setup() override { ++setups; }
     void setAutolaunchEnabled(bool enabled) override { enabledCalls.push_back(enabled); }
-    std::shared_ptr<bridge::LOVirtualCameraController> virtualCameraController() override { return engine; }
+    std::shared_ptr<bridge::LOVirtualCameraControllerProtocol> virtualCameraController() override { return engine; }
     std::shared_ptr<UserDefaultsProtocol> sharedUserDefaults() override { return shared; }
     void addDelegate(const std::shared_ptr<AutolaunchManagerDelegate>& d) override { observers.add(d); }
     void removeDelegate(const AutolaunchManagerDelegate* d) override { observers.remove(d); }

@@ -2,22 +2,10 @@
 
 #include <cstring>
 
-#include "engine/platform/linux/gl/GL.h"
-#include "engine/platform/linux/gl/GLDevice.h"
-#include "engine/platform/linux/gl/GPUTexture.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Log.h"
 
 namespace lorimo::platform {
-
-struct VideoEncoderFFmpeg::ReadBack {
-    GLuint buffer = 0;  // pixel-pack buffer holding one BGRA picture
-    GPUFence fence;
-    int64_t timestamp = 0;
-    ~ReadBack() {
-        if (buffer != 0 && GetGLDevice().EnsureCurrent()) glDeleteBuffers(1, &buffer);
-    }
-};
 
 VideoEncoderFFmpeg::VideoEncoderFFmpeg() = default;
 
@@ -25,7 +13,7 @@ VideoEncoderFFmpeg::~VideoEncoderFFmpeg() {
     StopWorker();
     writer_.reset();
     ReleaseReadBacks();
-    staging_.reset();
+    readBack_.Release();
 }
 
 void VideoEncoderFFmpeg::Start(const Path& output, int64_t startTime, int64_t timescale,
@@ -63,12 +51,9 @@ void VideoEncoderFFmpeg::Start(const Path& output, int64_t startTime, int64_t ti
         ReportError(1, error);
         return;
     }
-    if (!staging_ || staging_->GetWidth() != width_ || staging_->GetHeight() != height_) {
-        staging_.reset(GPUTexture::Create(GPUTextureFormat::BGRA8, width_, height_));
-        if (!staging_) {
-            ReportError(1, "Failed to create the picture copy texture");
-            return;
-        }
+    if (!readBack_.SetSize(width_, height_)) {
+        ReportError(1, "Failed to create the picture copy texture");
+        return;
     }
     writer_ = std::move(writer);
     stopWorker_ = false;
@@ -77,61 +62,28 @@ void VideoEncoderFFmpeg::Start(const Path& output, int64_t startTime, int64_t ti
 
 void VideoEncoderFFmpeg::AddVideoFrame(GPUTexture* texture, int64_t timestamp) {
     if (!writer_ || !texture) return;
-    GLDevice& device = GetGLDevice();
-    if (!device.EnsureCurrent()) {
-        ReportError(2, "no graphics device for the picture copy");
-        return;
+    switch (readBack_.Enqueue(*texture, timestamp)) {
+        case TextureReadBack::EnqueueResult::Queued: break;
+        case TextureReadBack::EnqueueResult::NoDevice:
+            ReportError(2, "no graphics device for the picture copy");
+            break;
+        case TextureReadBack::EnqueueResult::NoSize:
+        case TextureReadBack::EnqueueResult::Unreadable:
+            ReportError(2, "the picture copy cannot be read");
+            break;
     }
-    device.CopyTexture(*staging_, *texture);
-
-    std::unique_ptr<ReadBack> readBack;
-    if (!spareReadBacks_.empty()) {
-        readBack = std::move(spareReadBacks_.back());
-        spareReadBacks_.pop_back();
-    } else {
-        readBack = std::make_unique<ReadBack>();
-        glGenBuffers(1, &readBack->buffer);
-        glBindBuffer(GL_PIXEL_PACK_BUFFER, readBack->buffer);
-        glBufferData(GL_PIXEL_PACK_BUFFER, GLsizeiptr(width_) * height_ * 4, nullptr, GL_STREAM_READ);
-        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-    }
-    if (!device.BindTextureFramebuffer(*staging_)) {
-        ReportError(2, "the picture copy cannot be read");
-        return;
-    }
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, readBack->buffer);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glReadPixels(0, 0, width_, height_, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    readBack->fence = GPUFence::Insert();
-    glFlush();
-    readBack->timestamp = timestamp;
-    readBacks_.push_back(std::move(readBack));
 }
 
 void VideoEncoderFFmpeg::DrainPendingFrames() {
     if (!writer_) return;
-    while (!readBacks_.empty() && readBacks_.front()->fence.HasPassed()) {
+    while (readBack_.IsFrontReady()) {
         {
             std::lock_guard<std::mutex> guard(workerMutex_);
             if (toEncode_.size() + encoding_ >= kEncoderQueueLimit) return;
         }
-        std::unique_ptr<ReadBack> readBack = std::move(readBacks_.front());
-        readBacks_.pop_front();
         Picture picture;
-        picture.timestamp = readBack->timestamp;
         picture.bgra.resize(size_t(width_) * size_t(height_) * 4);
-        glBindBuffer(GL_PIXEL_PACK_BUFFER, readBack->buffer);
-        const void* mapped = glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, GLsizeiptr(picture.bgra.size()), GL_MAP_READ_BIT);
-        bool ok = mapped != nullptr;
-        if (ok) std::memcpy(picture.bgra.data(), mapped, picture.bgra.size());
-        if (mapped) glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
-        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-        readBack->fence = GPUFence();
-        spareReadBacks_.push_back(std::move(readBack));
-        if (!ok) {
+        if (!readBack_.TakeFront(picture.bgra.data(), 0, &picture.timestamp)) {
             ReportError(2, "add video frame failed");
             continue;
         }
@@ -176,8 +128,7 @@ void VideoEncoderFFmpeg::StopWorker() {
 }
 
 void VideoEncoderFFmpeg::ReleaseReadBacks() {
-    readBacks_.clear();
-    spareReadBacks_.clear();
+    readBack_.DropPending();
     std::lock_guard<std::mutex> guard(workerMutex_);
     toEncode_.clear();
 }
@@ -202,7 +153,7 @@ void VideoEncoderFFmpeg::AddAudioSamples(IMediaFrame* frame) {
 
 int32_t VideoEncoderFFmpeg::GetPendingFrameCount() {
     std::lock_guard<std::mutex> guard(workerMutex_);
-    return int32_t(readBacks_.size() + toEncode_.size() + encoding_);
+    return int32_t(readBack_.GetPendingCount() + toEncode_.size() + encoding_);
 }
 
 bool VideoEncoderFFmpeg::Finish() {

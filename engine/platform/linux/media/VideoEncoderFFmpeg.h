@@ -1,9 +1,8 @@
 #pragma once
-// The recorder's encoder on Linux. A picture is copied on the graphics device into a staging
-// texture of the movie's size and read back asynchronously into a pixel-pack buffer behind a
-// fence; once the fence has passed, DrainPendingFrames hands the bytes to a worker thread that
-// converts (libswscale) and encodes them into the movie (MovieWriter). Sound is written on the
-// thread that delivers it.
+// The recorder's encoder on Linux. A picture is read back from the graphics device at the movie's
+// size without stalling it (TextureReadBack); once its read has completed, DrainPendingFrames
+// hands the bytes to a worker thread that converts (libswscale) and encodes them into the movie
+// (MovieWriter). Sound is written on the thread that delivers it.
 
 #include <condition_variable>
 #include <cstdint>
@@ -13,13 +12,13 @@
 #include <thread>
 #include <vector>
 
+#include "engine/platform/linux/gl/TextureReadBack.h"
 #include "engine/platform/linux/media/MovieWriter.h"
 #include "engine/runtime/VideoRecorder.h"
 
 namespace lorimo::platform {
 
 class GPUTexture;
-class GPUFence;
 
 class VideoEncoderFFmpeg final : public VideoEncoder {
 public:
@@ -38,7 +37,6 @@ public:
     static constexpr size_t kEncoderQueueLimit = 2;
 
 private:
-    struct ReadBack;
     struct Picture {
         std::vector<uint8_t> bgra;
         int64_t timestamp = 0;
@@ -53,9 +51,7 @@ private:
     int64_t timescale_ = 1;
     AudioFormat audioFormat_;
     std::unique_ptr<MovieWriter> writer_;
-    std::unique_ptr<GPUTexture> staging_;
-    std::deque<std::unique_ptr<ReadBack>> readBacks_;  // main thread
-    std::vector<std::unique_ptr<ReadBack>> spareReadBacks_;
+    TextureReadBack readBack_;  // main thread
 
     std::mutex workerMutex_;
     std::condition_variable workerWake_;
