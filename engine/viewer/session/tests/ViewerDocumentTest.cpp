@@ -2,12 +2,14 @@
 
 #include <clocale>
 #include <memory>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/document/writer/testing/ModelEquality.h"
 #include "engine/document/writer/testing/SampleDocuments.h"
+#include "engine/viewer/session/EngineVersion.h"
 #include "engine/viewer/session/ViewerDocument.h"
 #include "foundation/Path.h"
 #include "foundation/testing/LogCapture.h"
@@ -245,6 +247,15 @@ TEST(ViewerDocumentTest, AMovedDocumentKeepsAWorkingStyleIndex) {
     ASSERT_FALSE(root.zObjects().empty());
     const tl::StyleRef ref = root.zObjects()[0]->style(target.GetStyleIndex());
     EXPECT_NE(ref.entry, nullptr);
+}
+
+// The build fills in the identifiers; whatever it passes must keep the logged form.
+TEST(EngineVersionTest, TheRecordHasTheVersionAndTheThreeBuildIdentifiers) {
+    const EngineVersionInfo& info = GetEngineVersionString();
+    EXPECT_EQ(&info, &GetEngineVersionString());
+    EXPECT_EQ(info.version, "10.12.1");
+    EXPECT_TRUE(std::regex_match(info.build, std::regex("core-[0-9a-f]{10};ldom-[0-9a-f]{8};nimbo-[0-9a-f]{10}")))
+        << info.build;
 }
 
 }  // namespace
