@@ -52,8 +52,7 @@ void StartFileDeleteJob(const Path& path) {
 }  // namespace
 
 std::string BuildAssetKey(const MediaAsset& asset, int32_t index, bool thumbnail, bool letterbox) {
-    std::string key = asset.onlineAssetId + "|" + asset.onlineAssetUrl + "|" + asset.offlineAssetId + "|" +
-                      asset.assetSourceFilename;
+    std::string key = asset.GetCacheKey();
     if (index >= 0) key += "|" + std::to_string(index);
     if (thumbnail) key += "|thumbnail";
     if (letterbox) key += "|letterbox";

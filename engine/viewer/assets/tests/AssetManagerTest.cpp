@@ -292,7 +292,9 @@ TEST_F(AssetManagerTest, FontsThumbnailsVimeoAndHostileNames) {
     AssetRequest t1 = manager->RequestVideoThumbnail(plain, {});
     AssetRequest t2 = manager->RequestVideoThumbnail(boxed, {});
     EXPECT_EQ(manager->GetAssetCount(), 2);
-    EXPECT_EQ(t2.GetAsset()->key, BuildAssetKey(boxed, -1, true, true));
+    EXPECT_EQ(t2.GetAsset()->key, "abc|||" + std::string("|thumbnail|letterbox"));
+    EXPECT_EQ(t1.GetAsset()->key, "abc||||thumbnail");
+    EXPECT_EQ(BuildAssetKey(MediaAsset("s", "on", "off", "u"), 3, false, false), "on|u|off|s|3");
     EXPECT_EQ(t2.GetAsset()->kind, AssetKind::YouTubeThumbnail);
 
     // Names from the document that would leave the asset root give no asset at all.

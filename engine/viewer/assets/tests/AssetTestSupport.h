@@ -43,6 +43,14 @@ public:
             const auto body = bodies_.find(name);
             res.set_content(body != bodies_.end() ? body->second : "body of " + name, "application/octet-stream");
         });
+        // POST /svc/...: the scripted service answer; the request body and headers are recorded.
+        server_.Post(R"(/svc/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(mutex_);
+            posts_.push_back(Post{req.path, req.body, req.get_header_value("Content-Type"),
+                                  req.get_header_value("X-csrftoken"), req.get_header_value("Cookie")});
+            res.status = serviceStatus_;
+            res.set_content(serviceAnswer_, "application/json");
+        });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -51,6 +59,19 @@ public:
         ReleaseAll();
         server_.stop();
         thread_.join();
+    }
+    struct Post {
+        std::string path, body, contentType, csrfToken, cookie;
+    };
+    std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/svc/"; }
+    void Answer(std::string body, int status = 200) {
+        std::lock_guard lock(mutex_);
+        serviceAnswer_ = std::move(body);
+        serviceStatus_ = status;
+    }
+    std::vector<Post> Posts() {
+        std::lock_guard lock(mutex_);
+        return posts_;
     }
     std::string Url(const std::string& name) const { return "http://127.0.0.1:" + std::to_string(port_) + "/f/" + name; }
     void Script(const std::string& name, std::vector<int> statuses) {
@@ -91,6 +112,9 @@ private:
     std::map<std::string, std::string> bodies_;
     std::map<std::string, bool> held_;
     std::vector<std::string> paths_;
+    std::vector<Post> posts_;
+    std::string serviceAnswer_ = "[]";
+    int serviceStatus_ = 200;
 };
 
 class EngineFixture : public ::testing::Test {
