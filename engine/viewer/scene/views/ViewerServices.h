@@ -12,6 +12,7 @@
 
 namespace lorimo::render {
 class IRenderImage;
+class ImageResource;
 class VIGImage;
 }  // namespace lorimo::render
 
@@ -22,6 +23,13 @@ class ModelMaps {
 public:
     // The image registered under `name`, loaded from `path` on first use; null when it cannot be made.
     virtual render::IRenderImage* GetImage(const std::string& name, const Path& path) = 0;
+    // The image resource registered under `name`, loaded from `path` on first use; null when the
+    // maps keep no image resources.
+    virtual render::ImageResource* GetImageResource(const std::string& name, const Path& path) {
+        (void)name;
+        (void)path;
+        return nullptr;
+    }
 
 protected:
     ~ModelMaps() = default;
