@@ -8,20 +8,15 @@
 
 #include "engine/runtime/HTTPService.h"
 #include "engine/viewer/assets/MachineEvents.h"
+#include "foundation/Config.h"
 #include "foundation/Log.h"
 
 namespace lorimo::viewer {
 
 namespace {
 
-bool ParseJson(const std::string& text, Json::Value& out) {
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    builder["stackLimit"] = 256;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    return reader->parse(text.data(), text.data() + text.size(), &out, &errors);
-}
+// Deep nesting is a failed parse, never an exception.
+bool ParseJson(const std::string& text, Json::Value& out) { return ParseJsonText(text.data(), text.data() + text.size(), out); }
 
 // The url of a log line: strings as they are, numbers and booleans in their JSON spelling.
 std::string UrlText(const Json::Value& value) {
