@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -125,6 +126,41 @@ TEST_F(AnimatedImagesTest, ReleasedBeforeTheAnswerOrAnsweredWithAnError) {
     ASSERT_TRUE(FramesUntil([&] { return !statuses.empty(); }));
     EXPECT_EQ(statuses, std::vector<mam::AssetStatus>{mam::errorNetworkCommunicationFailure});
     EXPECT_EQ(log.Count("ERROR AssetInfo query has failed: m9"), 1u);
+}
+
+// The viewer asset manager asks again about an asset still being processed, at most once per
+// poll interval, and hands on only the final answer.
+TEST_F(AnimatedImagesTest, AProcessingAssetIsPolledUntilItsAnswerIsFinal) {
+    service.Answer(R"({"firstIndex":0,"count":1,"totalCount":1,"items":[{"mediaAssetId":"m1","vig":{"status":)"
+                   R"({"state":"inprogress","percentage":30}}}]})");
+    std::vector<mam::AssetStatus> answers;
+    assets.RequestAssetFileUrls("m1", [&](mam::AssetInfoRequestResult& r) { answers.push_back(r.status); });
+    EXPECT_EQ(assets.GetAssetInfoQueryCount(), 1);
+    assets.PerformNetworkTasks(0.0);
+    // Once the "processing" answer is in, the first poll goes out at once.
+    ASSERT_TRUE(PumpUntil([&] {
+        assets.PerformNetworkTasks(0.5);
+        return service.Bodies().size() == 2;
+    }));
+    // Within the interval nobody asks again, whatever comes back meanwhile.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < end) {
+        assets.PerformNetworkTasks(1.4);
+        Turn();
+    }
+    EXPECT_EQ(service.Bodies().size(), 2u);
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(assets.GetAssetInfoAnswerCount(), 0);
+
+    AnswerReady("m1", 8, 6, {"0.vig"});
+    ASSERT_TRUE(PumpUntil([&] {
+        assets.PerformNetworkTasks(1.6);
+        return !answers.empty();
+    }));
+    EXPECT_EQ(answers, std::vector<mam::AssetStatus>{mam::ready});
+    EXPECT_EQ(service.Bodies().size(), 3u);
+    EXPECT_EQ(assets.GetAssetInfoAnswerCount(), 1);
+    EXPECT_EQ(assets.GetAssetInfoQueryCount(), 1);
 }
 
 // The animated-image view on the real managers.
