@@ -3,6 +3,7 @@
 #include <json/reader.h>
 #include <json/writer.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -17,6 +18,13 @@ namespace {
 
 // Deep nesting is a failed parse, never an exception.
 bool ParseJson(const std::string& text, Json::Value& out) { return ParseJsonText(text.data(), text.data() + text.size(), out); }
+
+// A member of an object; null for anything else (indexing a non-object would throw).
+const Json::Value& Member(const Json::Value& value, const char* key) {
+    if (!value.isObject()) return Json::Value::nullSingleton();
+    const Json::Value* found = value.find(key, key + std::strlen(key));
+    return found ? *found : Json::Value::nullSingleton();
+}
 
 // The url of a log line: strings as they are, numbers and booleans in their JSON spelling.
 std::string UrlText(const Json::Value& value) {
@@ -45,20 +53,21 @@ namespace {
 
 bool ParseMetadata(const Json::Value& desc, const MipmapServiceRequest& request, PackagedMipmapData& out,
                    int32_t& tileSize, int32_t& border) {
-    const Json::Value& tile = desc["tile_params"];
-    if (!desc.isObject() || !tile.isObject() || !IsInt(tile["border"]) || !IsInt(tile["size"]) || !desc["levels"].isArray() ||
-        !desc["packages"].isArray() || !desc["mipmap_format"].isString()) {
+    const Json::Value& tile = Member(desc, "tile_params");
+    if (!tile.isObject() || !IsInt(Member(tile, "border")) || !IsInt(Member(tile, "size")) ||
+        !Member(desc, "levels").isArray() || !Member(desc, "packages").isArray() ||
+        !Member(desc, "mipmap_format").isString()) {
         LogFormat(LOG_WARN, "CacheDataParser::ParseMetadata: invalid metadata format in response for item: %s", request.url);
         return false;
     }
-    border = tile["border"].asInt();
-    tileSize = tile["size"].asInt();
+    border = Member(tile, "border").asInt();
+    tileSize = Member(tile, "size").asInt();
     // A step of tile size - 2 x border must exist; it divides every layout.
     if (border < 0 || tileSize > MipmapLimits::kMaxTileSize || tileSize <= 2 * border) {
         LogFormat(LOG_WARN, "CacheDataParser::ParseMetadata: invalid metadata format in response for item: %s", request.url);
         return false;
     }
-    const std::string format = desc["mipmap_format"].asString();
+    const std::string format = Member(desc, "mipmap_format").asString();
     if (format == "JPEG") out.format = MipmapFormat::JPEG;
     else if (format == "PNG") out.format = MipmapFormat::PNG;
     else if (format == "GIF") out.format = MipmapFormat::GIF;
@@ -67,7 +76,7 @@ bool ParseMetadata(const Json::Value& desc, const MipmapServiceRequest& request,
         LogFormat(LOG_WARN, "CacheDataParser::ParseMetadata: invalid mipmap format value in response for item: %s", request.url);
         return false;
     }
-    if (desc["levels"].empty()) {
+    if (Member(desc, "levels").empty()) {
         LogFormat(LOG_WARN, "CacheDataParser::ParseMetadata: empty levels array response for image: %s", request.url);
         return false;
     }
@@ -85,13 +94,12 @@ bool ParseLayouts(const Json::Value& levels, int32_t tileSize, int32_t border, P
     uint64_t seen = 0;
     int64_t tiles = 0;
     for (const Json::Value& element : levels) {
-        const Json::Value& layout = element["layout"];
-        if (!element.isObject() || !IsInt(element["level"]) || !layout.isObject() || !IsInt(layout["width"]) ||
-            !IsInt(layout["height"]))
+        const Json::Value& layout = Member(element, "layout");
+        if (!IsInt(Member(element, "level")) || !IsInt(Member(layout, "width")) || !IsInt(Member(layout, "height")))
             return false;
-        const int32_t level = element["level"].asInt();
-        const int32_t width = layout["width"].asInt();
-        const int32_t height = layout["height"].asInt();
+        const int32_t level = Member(element, "level").asInt();
+        const int32_t width = Member(layout, "width").asInt();
+        const int32_t height = Member(layout, "height").asInt();
         const uint64_t mark = uint64_t(1) << (uint32_t(level) % 64);
         if (level < 0 || level >= n || (seen & mark) || width < 1 || height < 1 || width > MipmapLimits::kMaxSide ||
             height > MipmapLimits::kMaxSide) {
@@ -121,15 +129,15 @@ bool ParsePackageInfo(const Json::Value& packages, const std::map<std::string, s
     std::vector<bool> claimed(levelCount, false);
     int32_t p = 0;
     for (const Json::Value& package : packages) {
-        if (!package.isObject() || !package["pkg"].isString() || !package["levels"].isArray()) return false;
-        const auto url = urls.find(package["pkg"].asString());
+        if (!package.isObject() || !Member(package, "pkg").isString() || !Member(package, "levels").isArray()) return false;
+        const auto url = urls.find(Member(package, "pkg").asString());
         if (url == urls.end()) {
             Log(LOG_WARN, kLogChannel, "CacheDataParser::ParsePackageInfo: local path without url mapping in packages");
             return false;
         }
         MipmapPackageInfo& info = out.packages[size_t(p)];
         info.url = url->second;
-        for (const Json::Value& level : package["levels"]) {
+        for (const Json::Value& level : Member(package, "levels")) {
             if (!IsInt(level) || level.asInt() < 0 || size_t(level.asInt()) >= levelCount || claimed[size_t(level.asInt())]) {
                 Log(LOG_WARN, kLogChannel, "CacheDataParser::ParsePackageInfo: invalid level values in packages");
                 return false;
@@ -161,24 +169,24 @@ const char* MipmapFormatExtension(MipmapFormat format) {
 }
 
 bool CacheDataParser::Parse(const Json::Value& data, const MipmapServiceRequest& request, PackagedMipmapData& out) {
-    if (!data["mipmap_desc"].isString() || !data["url_mapping"].isArray()) return false;
+    if (!Member(data, "mipmap_desc").isString() || !Member(data, "url_mapping").isArray()) return false;
     std::map<std::string, std::string> urls;
-    for (const Json::Value& mapping : data["url_mapping"]) {
-        if (!mapping.isObject() || !mapping["url"].isString() || !mapping["name"].isString()) {
+    for (const Json::Value& mapping : Member(data, "url_mapping")) {
+        if (!mapping.isObject() || !Member(mapping, "url").isString() || !Member(mapping, "name").isString()) {
             LogFormat(LOG_WARN, "CacheDataParser::Parse: Invalid url mapping format response for image: %s", request.url);
             return false;
         }
-        urls[mapping["name"].asString()] = mapping["url"].asString();
+        urls[Member(mapping, "name").asString()] = Member(mapping, "url").asString();
     }
     Json::Value desc;
-    if (!ParseJson(data["mipmap_desc"].asString(), desc)) {
+    if (!ParseJson(Member(data, "mipmap_desc").asString(), desc)) {
         LogFormat(LOG_WARN, "CacheDataParser::Parse: Invalid mipmap metadata json in response for image: %s", request.url);
         return false;
     }
     int32_t tileSize = 0, border = 0;
     if (!ParseMetadata(desc, request, out, tileSize, border)) return false;
-    if (!ParseLayouts(desc["levels"], tileSize, border, out)) return false;
-    if (!ParsePackageInfo(desc["packages"], urls, out)) return false;
+    if (!ParseLayouts(Member(desc, "levels"), tileSize, border, out)) return false;
+    if (!ParsePackageInfo(Member(desc, "packages"), urls, out)) return false;
     out.url = request.url;
     out.make_pot = request.make_pot;
     return true;
@@ -244,11 +252,11 @@ MipmapServiceResponse MipmapServiceClient::GetCacheInfo(int32_t status, const st
         } else {
             bool failed = false;
             for (const Json::Value& element : root) {
-                const Json::Value& key = element.isObject() ? element["key_data"] : Json::Value::nullSingleton();
-                const Json::Value& url = key.isObject() ? key["url"] : Json::Value::nullSingleton();
-                const Json::Value& makePot = key.isObject() ? key["make_pot"] : Json::Value::nullSingleton();
-                const Json::Value& version = key.isObject() ? key["mipmap_version"] : Json::Value::nullSingleton();
-                const Json::Value& data = element.isObject() ? element["data"] : Json::Value::nullSingleton();
+                const Json::Value& key = Member(element, "key_data");
+                const Json::Value& url = Member(key, "url");
+                const Json::Value& makePot = Member(key, "make_pot");
+                const Json::Value& version = Member(key, "mipmap_version");
+                const Json::Value& data = Member(element, "data");
                 if (!data.isObject() || !url.isString() || !makePot.isBool() || !version.isUInt()) {
                     LogFormat(LOG_WARN, "MipmapServiceClient CreateResponse: invalid json for image: %s", UrlText(url));
                     failed = true;
