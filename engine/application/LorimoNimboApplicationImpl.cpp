@@ -9,6 +9,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/JobSystem.h"
 #include "engine/runtime/Window.h"
+#include "engine/viewer/session/EngineVersion.h"
 #include "foundation/Clock.h"
 #include "foundation/Config.h"
 #include "foundation/FileSystem.h"
@@ -16,9 +17,6 @@
 
 namespace lorimo::nimbo::internal {
 namespace {
-
-constexpr const char* kEngineVersion = "1.0.0";
-constexpr const char* kBuildIdentifiers = "linux-x86_64";
 
 int64_t MachClock() { return int64_t(GetMachTime()); }
 
@@ -49,7 +47,8 @@ void LorimoNimboApplicationImpl::ApplySettings(const Json::Value& config) {
 }
 
 bool LorimoNimboApplicationImpl::Init(platform::Window* window, const Path& resourcesDir, const Path& workingDirBase) {
-    LogFormat(LOG_INFO, "Lorimo Nimbo version %s (%s)", kEngineVersion, kBuildIdentifiers);
+    const EngineVersionInfo& version = GetEngineVersionString();
+    LogFormat(LOG_INFO, "Lorimo Nimbo version %s (%s)", version.version.c_str(), version.build.c_str());
 
     IVirtualCameraController* output = GetVirtualCameraController();
     if (!output || !output->InitStreaming()) {

@@ -11,6 +11,7 @@
 #include "engine/document/Model.h"
 #include "engine/document/StyleIndex.h"
 #include "engine/text/fonts/FontId.h"
+#include "engine/viewer/session/PathPosition.h"
 
 namespace lorimo {
 class Path;
@@ -67,6 +68,9 @@ public:
     void ForEachFontFace(const FontFaceCallback& callback) const;
     // Reports every font class of the document, in document order.
     void ReportFontClasses(const FontClassCallback& callback) const;
+    // Where the presentation starts: the step, or the action (its index + 1), whose start-point
+    // token equals the document's; (0, 0) without a token or when nothing carries it.
+    PathPosition GetPathStartPosition() const;
 
 private:
     bool loaded_ = false;

@@ -20,6 +20,10 @@ struct MediaAsset {
           onlineAssetUrl(std::move(onlineUrl)) {}
     bool operator==(const MediaAsset&) const = default;
     bool IsEmpty() const { return *this == MediaAsset(); }
+    // "online id|URL|offline id|source file name": equal references give equal keys.
+    std::string GetCacheKey() const {
+        return onlineAssetId + "|" + onlineAssetUrl + "|" + offlineAssetId + "|" + assetSourceFilename;
+    }
 
     // Its fields in a bundle manifest (a serial document).
     template <class V>

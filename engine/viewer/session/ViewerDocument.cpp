@@ -1,6 +1,7 @@
 #include "engine/viewer/session/ViewerDocument.h"
 
 #include <sstream>
+#include <string_view>
 #include <utility>
 
 #include "engine/document/reader/Deserialize.h"
@@ -110,6 +111,26 @@ std::vector<const tl::SoundAsset*> Document::CollectSounds() const {
         }
     }
     return sounds;
+}
+
+PathPosition Document::GetPathStartPosition() const {
+    const auto& token = model_.pathStartPointToken();
+    if (!token) return PathPosition(0, 0);
+    const std::string& wanted = token->id();
+    const auto matches = [&wanted](const auto& own) { return own && std::string_view(*own) == wanted; };
+    int32_t i = 0;
+    for (const auto& step : model_.path()) {
+        if (step) {
+            if (matches(step->startPointToken())) return PathPosition(i, 0);
+            int32_t j = 0;
+            for (const auto& action : step->actions()) {
+                if (action && matches(action->startPointToken())) return PathPosition(i, j + 1);
+                ++j;
+            }
+        }
+        ++i;
+    }
+    return PathPosition(0, 0);
 }
 
 void Document::ForEachFontFace(const FontFaceCallback& callback) const {

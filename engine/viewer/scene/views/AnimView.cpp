@@ -4,6 +4,7 @@
 
 #include "engine/render/images/VIGImage.h"
 #include "engine/render/scene/Scene.h"
+#include "engine/viewer/assets/VIGImageManager.h"
 #include "engine/viewer/scene/MediaEntities.h"
 #include "foundation/Log.h"
 
@@ -22,18 +23,18 @@ AnimView::~AnimView() {
         if (hasLoadedCallback_) model_->CancelWhenReady(loadedCallback_);
         model_.reset();
     }
-    if (requestId_ != 0) images_.CancelRequest(requestId_);
+    if (requestId_ != 0) images_.ReleaseVIGImage(requestId_);
 }
 
 void AnimView::Load(ViewLoadContext& context) {
     (void)context;
     NotifyLoadStarted();
-    requestId_ = images_.RequestImage(image_.mediaAssetId, image_.GetId(),
-                                      [this](render::VIGImage* image, mam::AssetStatus status) { OnImage(image, status); });
+    requestId_ = images_.CreateVIGImage(image_.mediaAssetId, image_.GetId(),
+                                        [this](render::VIGImage* image, mam::AssetStatus status) { OnImage(image, status); });
 }
 
 void AnimView::OnImage(render::VIGImage* image, mam::AssetStatus status) {
-    if (status >= mam::kErrorAssetNotFound || !image) {
+    if (status > mam::processing || !image) {
         NotifyLoaded();
         Log(LOG_ERROR, kLogChannel, "AnimView::Load: failed to create model.");
         return;

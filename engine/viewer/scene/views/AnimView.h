@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "engine/mam/AssetInfo.h"
 #include "engine/render/models/RenderModel.h"
 #include "engine/viewer/scene/views/EntityViews.h"
 #include "engine/viewer/scene/views/ViewerServices.h"

@@ -5,6 +5,8 @@
 #include "engine/render/RenderContext.h"
 #include "engine/render/images/ImageResourceManager.h"
 #include "engine/render/images/StaticImage.h"
+#include "engine/viewer/assets/AssetManager.h"
+#include "engine/viewer/scene/MediaEntities.h"
 #include "foundation/Log.h"
 
 namespace lorimo::viewer {
@@ -31,9 +33,9 @@ std::pair<float, float> LogoOrigin(const RectI& viewport, float drawnHeight) {
 CoreLogoWatermark::CoreLogoWatermark(render::ImageResourceManager& images, AssetManager& assets,
                                      const MediaAssetComponent& logo, ISceneViewHost& host)
     : images_(images), halfSize_(false), host_(host) {
-    request_ = assets.RequestAsset(logo, [this, alive = std::weak_ptr<bool>(alive_)](Asset* asset) {
+    request_ = assets.RequestImage(logo, [this, alive = std::weak_ptr<bool>(alive_)](Asset* asset) {
         if (alive.expired()) return;
-        if (asset && asset->IsReady()) LoadImage(asset->GetLocalPath());
+        if (Asset::IsReady(asset)) LoadImage(asset->localPath);
     });
 }
 
@@ -45,7 +47,7 @@ CoreLogoWatermark::CoreLogoWatermark(render::ImageResourceManager& images, const
 
 CoreLogoWatermark::~CoreLogoWatermark() {
     alive_.reset();
-    request_.reset();
+    request_.Release();
     image_.reset();
 }
 
@@ -82,7 +84,7 @@ void CoreLogoWatermark::Draw(render::IRenderContext& context, const RectI& viewp
 bool CoreLogoWatermark::IsLoaded() const { return image_ && image_->IsReady(); }
 
 void CoreLogoWatermark::SetLoadPriority(int32_t priority) {
-    if (request_) request_->SetLoadPriority(priority);
+    request_.SetFrameNumber(priority);
 }
 
 }  // namespace lorimo::viewer

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/render/images/ImageResource.h"
+#include "engine/viewer/assets/Asset.h"
 #include "engine/viewer/scene/views/ViewerServices.h"
 #include "foundation/Path.h"
 #include "foundation/Rect.h"

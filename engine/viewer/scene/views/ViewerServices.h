@@ -1,6 +1,6 @@
 #pragma once
 // What the views use of the viewer session and its media, as small interfaces: the model maps'
-// image cache, the presenter's camera and the animated-image manager. The session provides them;
+// image cache and the presenter's camera. The session provides them;
 // tests give their own.
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 
 namespace lorimo::render {
 class IRenderImage;
+class ImageResource;
 class VIGImage;
 }  // namespace lorimo::render
 
@@ -22,6 +23,13 @@ class ModelMaps {
 public:
     // The image registered under `name`, loaded from `path` on first use; null when it cannot be made.
     virtual render::IRenderImage* GetImage(const std::string& name, const Path& path) = 0;
+    // The image resource registered under `name`, loaded from `path` on first use; null when the
+    // maps keep no image resources.
+    virtual render::ImageResource* GetImageResource(const std::string& name, const Path& path) {
+        (void)name;
+        (void)path;
+        return nullptr;
+    }
 
 protected:
     ~ModelMaps() = default;
@@ -33,33 +41,9 @@ namespace lorimo::viewer {
 
 struct MediaAssetComponent;
 
-// A media asset the asset manager has resolved.
-class Asset {
-public:
-    // It exists and its status is ready.
-    virtual bool IsReady() const = 0;
-    virtual Path GetLocalPath() const = 0;
-
-protected:
-    ~Asset() = default;
-};
-
-// A pending asset request; dropping it drops its callback.
-class AssetRequestHandle {
-public:
-    virtual ~AssetRequestHandle() = default;
-    virtual void SetLoadPriority(int32_t priority) = 0;
-};
-using AssetRequest = std::unique_ptr<AssetRequestHandle>;
-
-class AssetManager {
-public:
-    // The callback runs on the main thread with the asset (which may not be ready).
-    virtual AssetRequest RequestAsset(const MediaAssetComponent& asset, std::function<void(Asset*)> callback) = 0;
-
-protected:
-    ~AssetManager() = default;
-};
+// The session's asset manager and animated-image manager (engine/viewer/assets/).
+class AssetManager;
+class VIGImageManager;
 
 // What a view asks of the scene view that owns it.
 class ISceneViewHost {
@@ -88,31 +72,6 @@ public:
 
 protected:
     ~ViewerVideoCameraController() = default;
-};
-
-// Asset statuses of the media asset manager: 0 ready, 1 processing, 2 not found, 3 conversion
-// failed, 4 network failure.
-namespace mam {
-enum AssetStatus : int32_t {
-    kReady = 0,
-    kProcessing = 1,
-    kErrorAssetNotFound = 2,
-    kErrorAssetConversionFailed = 3,
-    kErrorNetworkCommunicationFailure = 4,
-};
-}
-
-// Animated VIG images by media asset id.
-class VIGImageManager {
-public:
-    using Callback = std::function<void(render::VIGImage* image, mam::AssetStatus status)>;
-    // A request id, never 0; the callback runs on the main thread.
-    virtual int32_t RequestImage(const std::string& mediaAssetId, const std::string& objectId, Callback callback) = 0;
-    // Nothing for an unknown id.
-    virtual void CancelRequest(int32_t id) = 0;
-
-protected:
-    ~VIGImageManager() = default;
 };
 
 }  // namespace lorimo::viewer

@@ -2,11 +2,14 @@
 
 #include <clocale>
 #include <memory>
+#include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/document/writer/testing/ModelEquality.h"
 #include "engine/document/writer/testing/SampleDocuments.h"
+#include "engine/viewer/session/EngineVersion.h"
 #include "engine/viewer/session/ViewerDocument.h"
 #include "foundation/Path.h"
 #include "foundation/testing/LogCapture.h"
@@ -148,6 +151,51 @@ TEST(ViewerDocumentTest, SoundsComeBackgroundFirstThenStepSoundsThenPathSounds) 
     EXPECT_TRUE(Document().CollectSounds().empty());
 }
 
+// Three steps of two actions; `marks` names "step.action" (action 0: the step itself) carrying a token.
+tl::Lorimo PathWithTokens(const std::vector<std::pair<std::string, std::string>>& marks) {
+    tl::Lorimo model;
+    for (int i = 0; i < 3; ++i) {
+        auto step = std::make_unique<tl::FlyToOverview>();
+        for (int j = 0; j < 2; ++j) step->mutableActions().push_back(std::make_unique<tl::FadeInObject>());
+        model.mutablePath().push_back(std::move(step));
+    }
+    for (const auto& [where, token] : marks) {
+        const int i = where[0] - '0', a = where[2] - '0';
+        auto& step = model.mutablePath()[i];
+        if (a == 0) step->setStartPointToken(tl::Ref(token));
+        else step->mutableActions()[a - 1]->setStartPointToken(tl::Ref(token));
+    }
+    return model;
+}
+
+TEST(ViewerDocumentTest, PathStartPositionFollowsTheDocumentToken) {
+    struct Case {
+        const char* name;
+        const char* documentToken;  // null: not set
+        std::vector<std::pair<std::string, std::string>> marks;
+        PathPosition expected;
+    };
+    const Case cases[] = {
+        {"no token, even with a marked step", nullptr, {{"1.0", "t"}}, {0, 0}},
+        {"second action of the third step", "t", {{"2.2", "t"}}, {2, 2}},
+        {"a step's own token", "t", {{"1.0", "t"}}, {1, 0}},
+        {"the first match wins", "t", {{"1.1", "t"}, {"2.0", "t"}}, {1, 1}},
+        {"a longer token is no match", "t", {{"1.0", "tt"}, {"2.1", "t"}}, {2, 1}},
+        {"no step carries it", "t", {{"1.0", "u"}}, {0, 0}},
+        {"an empty token matches an empty one", "", {{"2.0", ""}}, {2, 0}},
+    };
+    for (const Case& c : cases) {
+        tl::Lorimo model = PathWithTokens(c.marks);
+        if (c.documentToken) {
+            tl::PathStartPointToken token;
+            token.setId(c.documentToken);
+            model.setPathStartPointToken(std::move(token));
+        }
+        EXPECT_EQ(Document(std::move(model)).GetPathStartPosition(), c.expected) << c.name;
+    }
+    EXPECT_EQ(Document().GetPathStartPosition(), PathPosition(0, 0));
+}
+
 TEST(ViewerDocumentTest, MediaAssetIdsOfTopLevelAnimatedImagesOnly) {
     tl::Lorimo model;
     for (const char* id : {"shared", "", "shared"}) {
@@ -199,6 +247,15 @@ TEST(ViewerDocumentTest, AMovedDocumentKeepsAWorkingStyleIndex) {
     ASSERT_FALSE(root.zObjects().empty());
     const tl::StyleRef ref = root.zObjects()[0]->style(target.GetStyleIndex());
     EXPECT_NE(ref.entry, nullptr);
+}
+
+// The build fills in the identifiers; whatever it passes must keep the logged form.
+TEST(EngineVersionTest, TheRecordHasTheVersionAndTheThreeBuildIdentifiers) {
+    const EngineVersionInfo& info = GetEngineVersionString();
+    EXPECT_EQ(&info, &GetEngineVersionString());
+    EXPECT_EQ(info.version, "10.12.1");
+    EXPECT_TRUE(std::regex_match(info.build, std::regex("core-[0-9a-f]{10};ldom-[0-9a-f]{8};nimbo-[0-9a-f]{10}")))
+        << info.build;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/render/RenderSystem.h"
+#include "engine/viewer/assets/AssetManager.h"
 #include "engine/viewer/scene/Navigation.h"
 #include "engine/viewer/scene/SceneBackground.h"
 #include "engine/viewer/scene/views/BackgroundViews.h"
@@ -114,11 +115,6 @@ public:
     std::vector<FakeSwfView*> swfs;
 };
 
-class NoAssets final : public AssetManager {
-public:
-    AssetRequest RequestAsset(const MediaAssetComponent&, std::function<void(Asset*)>) override { return nullptr; }
-};
-
 class BackgroundViewsTest : public ::testing::Test {
 protected:
     ~BackgroundViewsTest() override { models.ReleaseAll(); }
@@ -151,7 +147,7 @@ protected:
     tl::StyleIndex styles;
     tl::Background document;
     std::unique_ptr<SceneBackground> background;
-    NoAssets assets;
+    AssetManager assets;  // only handed through to the fake views
     FakeFactory factory;
     RecordingObserver observer;
 };

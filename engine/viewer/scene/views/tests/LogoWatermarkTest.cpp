@@ -1,16 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/render/images/ImageResourceManager.h"
+#include "engine/runtime/EngineScheduler.h"
 #include "engine/runtime/InputEvent.h"
+#include "engine/viewer/assets/AssetManager.h"
 #include "engine/viewer/scene/MediaEntities.h"
 #include "engine/viewer/scene/ViewerResources.h"
 #include "engine/viewer/scene/views/LogoWatermark.h"
 #include "engine/viewer/scene/views/tests/ViewsTestSupport.h"
 #include "foundation/testing/LogCapture.h"
+#include "foundation/testing/TempDir.h"
 
 namespace lorimo::viewer {
 namespace {
@@ -41,70 +47,74 @@ public:
     int redraws = 0;
 };
 
-class FakeAsset final : public Asset {
+// The real asset manager with downloads off: a logo whose file is on disk is ready, any other fails.
+class LogoAssets {
 public:
-    bool IsReady() const override { return ready; }
-    Path GetLocalPath() const override { return Path(PathLocation::DEFAULT, "/nowhere/logo.png"); }
-    bool ready = false;
-};
-
-class FakeAssets final : public AssetManager {
-public:
-    class Request final : public AssetRequestHandle {
-    public:
-        explicit Request(FakeAssets& owner) : owner_(owner) {}
-        ~Request() override { ++owner_.released; }
-        void SetLoadPriority(int32_t p) override { owner_.priorities.push_back(p); }
-
-    private:
-        FakeAssets& owner_;
-    };
-    AssetRequest RequestAsset(const MediaAssetComponent& asset, std::function<void(Asset*)> cb) override {
-        ids.push_back(asset.onlineAssetId);
-        callback = std::move(cb);
-        return std::make_unique<Request>(*this);
+    LogoAssets() {
+        SetEngineScheduler(&scheduler);
+        manager.Init(nullptr, false,
+                     std::make_unique<AssetPathGenerator>(Path(PathLocation::NONE, dir / "a"), Path(PathLocation::NONE, dir / "s")),
+                     AssetUrlRewriteOptions(), false, 0);
     }
-    std::vector<std::string> ids;
-    std::function<void(Asset*)> callback;
-    std::vector<int32_t> priorities;
-    int released = 0;
+    ~LogoAssets() {
+        manager.Clear();
+        scheduler.Reset();
+        SetEngineScheduler(nullptr);
+    }
+    static MediaAssetComponent Logo(const std::string& id) {
+        MediaAssetComponent logo;
+        logo.onlineAssetId = id;
+        logo.onlineAssetUrl = "https://h/" + id + ".png";
+        return logo;
+    }
+    std::string FileOf(const std::string& id) { return dir / ("a/images/" + GetMediaAssetFileName(Logo(id))); }
+    void Put(const std::string& id) {
+        std::filesystem::create_directories(dir / "a/images");
+        std::ofstream(FileOf(id)) << "png";
+    }
+    void Turn() { scheduler.RunPendingOperations(); }
+
+    lorimo::test::TempDir dir;
+    EngineScheduler scheduler;
+    AssetManager manager;
 };
 
 TEST(LogoWatermarkTest, DocumentLogoWaitsForItsAsset) {
     render::ImageResourceManager images;
     Host host;
-    FakeAssets assets;
-    MediaAssetComponent logo;
-    logo.onlineAssetId = "logo-1";
+    LogoAssets assets;
     LogCapture log;
     {
-        CoreLogoWatermark view(images, assets, logo, host);
-        EXPECT_EQ(assets.ids, std::vector<std::string>{"logo-1"});
-        view.SetLoadPriority(7);
-        EXPECT_EQ(assets.priorities, std::vector<int32_t>{7});
-        FakeAsset asset;
-        assets.callback(&asset);
-        EXPECT_FALSE(view.HasImage()) << "an asset that is not ready loads nothing";
+        CoreLogoWatermark missing(images, assets.manager, LogoAssets::Logo("logo-0"), host);
+        missing.SetLoadPriority(7);
+        EXPECT_EQ(assets.manager.GetAssetCount(), 1);
+        assets.Turn();
+        EXPECT_FALSE(missing.HasImage()) << "a failed asset loads nothing";
         EXPECT_TRUE(log.empty()) << "and says nothing";
         testing::RecordingContext context;
-        view.Draw(context, RectI(0, 0, 100, 100));
+        missing.Draw(context, RectI(0, 0, 100, 100));
         EXPECT_TRUE(context.draws.empty());
-        EXPECT_FALSE(view.IsLoaded());
+        EXPECT_FALSE(missing.IsLoaded());
 
-        // A ready asset whose file cannot be loaded: the error names the path; nothing is drawn.
-        asset.ready = true;
-        assets.callback(&asset);
-        EXPECT_EQ(log.Count("ERROR LogoWatermark::LoadImage: failed to load /nowhere/logo.png"), 1u);
+        // A ready asset whose file cannot be loaded (gone before the completion ran): the error
+        // names the path; nothing is drawn.
+        assets.Put("logo-1");
+        CoreLogoWatermark view(images, assets.manager, LogoAssets::Logo("logo-1"), host);
+        std::filesystem::remove(assets.FileOf("logo-1"));
+        assets.Turn();
+        EXPECT_EQ(log.Count("ERROR LogoWatermark::LoadImage: failed to load " + assets.FileOf("logo-1")), 1u);
         EXPECT_EQ(view.GetDrawnSize(), std::make_pair(0.0f, 0.0f));
         EXPECT_FALSE(view.IsLoaded());
         EXPECT_EQ(host.redraws, 0);
     }
-    EXPECT_EQ(assets.released, 1) << "the request goes with the view";
-    // An asset manager that answers after the view has gone reaches nothing.
-    FakeAsset late;
-    late.ready = true;
-    assets.callback(&late);
-    EXPECT_EQ(log.Count("logo.png"), 1u);
+    // The frame stamp reached the asset.
+    AssetRequest probe = assets.manager.RequestImage(LogoAssets::Logo("logo-0"), {});
+    EXPECT_EQ(probe.GetAsset()->GetFrameNumber(), 7);
+    // A completion that comes after the view has gone reaches nothing.
+    assets.Put("logo-2");
+    { CoreLogoWatermark gone(images, assets.manager, LogoAssets::Logo("logo-2"), host); }
+    assets.Turn();
+    EXPECT_EQ(log.Count("failed to load"), 1u);
     images.ReleaseAll();
 }
 
