@@ -12,6 +12,7 @@
 
 #include "app/shell/DeepLink.h"
 #include "app/shell/URLEventDispatcher.h"
+#include "app/shell/tests/ShellTestSupport.h"
 #include "foundation/testing/TempDir.h"
 
 namespace lorimo::shell {
@@ -47,35 +48,13 @@ TEST(DesktopEntryTest, TheEntryDeclaresEveryLinkSchemeAndIsValid) {
 namespace lorimo::shell {
 namespace {
 
-// Sets environment variables for one test and puts the old values back.
-class ScopedEnvironment {
-public:
-    void set(const char* name, const QByteArray& value) {
-        saved_.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt);
-        qputenv(name, value);
-    }
-    void unset(const char* name) {
-        saved_.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt);
-        qunsetenv(name);
-    }
-    ~ScopedEnvironment() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second) qputenv(it->first, *it->second);
-            else qunsetenv(it->first);
-        }
-    }
-
-private:
-    std::vector<std::pair<const char*, std::optional<QByteArray>>> saved_;
-};
-
 // Against the real xdg-mime in a private home: no entry, no handler; once the entry is installed
 // and registered, both schemes open in this application.
 TEST(DesktopEntryTest, TheXdgRegistrarAsksAndRegistersThroughTheDesktopsTools) {
     if (QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty()) GTEST_SKIP() << "xdg-utils is not installed";
     test::TempDir dir;
     const QString root = QString::fromStdString(dir.path());
-    ScopedEnvironment env;
+    testing::ScopedEnvironment env;
     env.set("HOME", root.toUtf8());
     env.set("XDG_CONFIG_HOME", (root + "/config").toUtf8());
     env.set("XDG_DATA_HOME", (root + "/data").toUtf8());
