@@ -40,18 +40,22 @@ bool XdgURLSchemeRegistrar::isDefaultHandler(const std::string& scheme) {
 }
 
 void XdgURLSchemeRegistrar::registerApplication() {
+    // Only an installed entry can be the schemes' handler; a build run from its folder has none
+    // and leaves the user's associations alone.
+    const QString entry = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, QLatin1String(kDesktopEntry));
+    if (entry.isEmpty()) {
+        qCWarning(lcDeepLinks) << "The desktop entry" << kDesktopEntry << "is not installed; the link schemes stay unregistered";
+        return;
+    }
     QStringList arguments{QStringLiteral("default"), QLatin1String(kDesktopEntry)};
     std::set<std::string> schemes;
     for (DeepLinkType type : kAllDeepLinkTypes) schemes.insert(deepLinkScheme(type));
     for (const std::string& scheme : schemes) arguments << mimeType(scheme);
     if (!run(QStringLiteral("xdg-mime"), arguments)) qCWarning(lcDeepLinks) << "xdg-mime could not register the link schemes";
-    // The folder that holds our desktop entry gets its cache of scheme handlers rebuilt.
-    const QString entry = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, QLatin1String(kDesktopEntry));
-    if (!entry.isEmpty()) {
-        const QString folder = entry.left(entry.lastIndexOf('/'));
-        if (!run(QStringLiteral("update-desktop-database"), {folder}))
-            qCWarning(lcDeepLinks) << "update-desktop-database did not update" << folder;
-    }
+    // The folder that holds the entry gets its cache of handlers rebuilt.
+    const QString folder = entry.left(entry.lastIndexOf('/'));
+    if (!run(QStringLiteral("update-desktop-database"), {folder}))
+        qCWarning(lcDeepLinks) << "update-desktop-database did not update" << folder;
 }
 
 URLEventDispatcher::URLEventDispatcher(std::shared_ptr<logging::ErrorLoggerProtocol> errorLogger,

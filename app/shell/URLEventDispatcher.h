@@ -33,7 +33,8 @@ public:
 
 // Through xdg-utils: "xdg-mime query default x-scheme-handler/<scheme>" names the desktop entry
 // that opens a scheme; "xdg-mime default <entry> x-scheme-handler/..." and
-// "update-desktop-database" register ours. Programs run with fixed arguments, never through a shell.
+// "update-desktop-database" register ours when it is installed. Programs run with fixed
+// arguments, never through a shell.
 class XdgURLSchemeRegistrar final : public URLSchemeRegistrarProtocol {
 public:
     static constexpr const char* kDesktopEntry = "lorimo-video.desktop";

@@ -70,6 +70,10 @@ TEST(DesktopEntryTest, TheXdgRegistrarAsksAndRegistersThroughTheDesktopsTools) {
     EXPECT_FALSE(registrar.isDefaultHandler("x; touch " + dir.path() + "/hacked"));
     EXPECT_FALSE(QFile::exists(root + "/hacked"));
 
+    // Without an installed entry nothing is registered.
+    registrar.registerApplication();
+    EXPECT_FALSE(QFile::exists(root + "/config/mimeapps.list"));
+
     ASSERT_TRUE(QFile::copy(QStringLiteral(LORIMO_DESKTOP_ENTRY), root + "/data/applications/lorimo-video.desktop"));
     registrar.registerApplication();
     EXPECT_TRUE(registrar.isDefaultHandler("lorimo-video"));
