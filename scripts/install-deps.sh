@@ -24,6 +24,8 @@ PACKAGES=(
   # graphics: OpenGL through EGL on Mesa (llvmpipe headless), Qt 6 windows
   libegl-dev libgl-dev libgles-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri libglu1-mesa-dev libx11-dev
   qt6-base-dev libqt6opengl6-dev xvfb xauth
+  # desktop integration: the link schemes' handler (xdg-mime) and the desktop entries' cache
+  xdg-utils desktop-file-utils
   # widget tests: offscreen platform plugin, a fixed font for stable text metrics, a private session bus
   qt6-qpa-plugins fonts-dejavu-core dbus-daemon
   libimgui-dev

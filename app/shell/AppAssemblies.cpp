@@ -1,5 +1,6 @@
 #include "app/shell/AppAssemblies.h"
 
+#include "app/shell/DocumentOpener.h"
 #include "app/shell/MainAssembly.h"
 
 namespace lorimo::shell {
@@ -30,7 +31,7 @@ const std::vector<AssemblyRow>& appAssemblyRows() {
         {13, "ControllerSidebarHeaderAssembly", nullptr},
         {14, "CountdownAssembly", nullptr},
         {15, "DeepLinkDownloaderAssembly", nullptr},
-        {16, "DocumentOpenerAssembly", nullptr},
+        {16, "DocumentOpenerAssembly", &make<DocumentOpenerAssembly>},
         {17, "DragAndDropAssembly", nullptr},
         {18, "EditorSidebarContainerAssembly", nullptr},
         {19, "EditorToolbarAssembly", nullptr},

@@ -1,8 +1,8 @@
 #include "app/shell/DeepLink.h"
 
 #include <QByteArray>
-#include <QRegularExpression>
 #include <QStringList>
+#include <QUrlQuery>
 
 namespace lorimo::shell {
 namespace {
@@ -13,21 +13,27 @@ struct ParsedLink {
     QStringList pathComponents;
 };
 
+qsizetype firstOf(const QString& text, QStringView characters) {
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (characters.contains(text[i])) return i;
+    return -1;
+}
+
 // Splits a link the way the patterns are written: scheme, host as written (no case folding), and
 // path components with a leading "/" component; a trailing slash adds none. Query and fragment
-// play no part.
+// play no part. Segments are percent-decoded.
 ParsedLink parse(const QString& text) {
     ParsedLink link;
     QString rest = text;
     const qsizetype colon = rest.indexOf(':');
-    const qsizetype firstDelimiter = rest.indexOf(QRegularExpression("[/?#]"));
+    const qsizetype firstDelimiter = firstOf(rest, u"/?#");
     if (colon > 0 && (firstDelimiter < 0 || colon < firstDelimiter)) {
         link.scheme = rest.left(colon);
         rest = rest.mid(colon + 1);
     }
-    const qsizetype end = rest.indexOf(QRegularExpression("[?#]"));
+    const qsizetype end = firstOf(rest, u"?#");
     if (end >= 0) rest = rest.left(end);
-    if (rest.startsWith("//")) {
+    if (rest.startsWith(QLatin1String("//"))) {
         rest = rest.mid(2);
         const qsizetype slash = rest.indexOf('/');
         link.host = slash < 0 ? rest : rest.left(slash);
@@ -44,42 +50,37 @@ bool matches(const ParsedLink& pattern, const ParsedLink& url) {
     if (pattern.scheme != url.scheme || pattern.host != url.host) return false;
     const auto& p = pattern.pathComponents;
     const auto& u = url.pathComponents;
-    if (p.size() != u.size()) return p.isEmpty() && u.size() == 1 && u.front() == "/";
+    if (p.size() != u.size()) return p.isEmpty() && u.size() == 1 && u.front() == QLatin1String("/");
     for (qsizetype i = 0; i < p.size(); ++i)
-        if (p[i] != "*" && p[i] != u[i]) return false;
+        if (p[i] != QLatin1String("*") && p[i] != u[i]) return false;
     return true;
+}
+
+// The patterns, parsed once, in matching order.
+const std::vector<std::pair<DeepLinkType, ParsedLink>>& patterns() {
+    static const std::vector<std::pair<DeepLinkType, ParsedLink>> parsed = [] {
+        std::vector<std::pair<DeepLinkType, ParsedLink>> list;
+        for (DeepLinkType type : kAllDeepLinkTypes) list.emplace_back(type, parse(rawValue(type)));
+        return list;
+    }();
+    return parsed;
 }
 
 }  // namespace
 
 QString rawValue(DeepLinkType type) {
-    switch (type) {
-    case DeepLinkType::webLogin: return QStringLiteral("lorimo-video://login/native");
-    case DeepLinkType::welcome: return QStringLiteral("lorimo-video://welcome");
-    case DeepLinkType::createPPTImport: return QStringLiteral("lorimo-video://create/from-ppt");
-    case DeepLinkType::goLiveFromVideoPresentation: return QStringLiteral("lorimo-video://go-live/from-video/presentation/*");
-    case DeepLinkType::goLiveFromEmptyLite: return QStringLiteral("lorimo-video://go-live/from-video/lite");
-    case DeepLinkType::goLiveFromVideoLite: return QStringLiteral("lorimo-video://go-live/from-video/lite/*");
-    case DeepLinkType::goLiveFromPresentation: return QStringLiteral("lorimo-video://go-live/from-presentation/*");
-    case DeepLinkType::googleDriveImport: return QStringLiteral("lorimo-video://gdrive-import/from-video/");
-    case DeepLinkType::googleDriveToken: return QStringLiteral("lorimo-video://gdrive-import/token/");
-    case DeepLinkType::dropboxImport: return QStringLiteral("lorimo-video://dropbox-import/from-video/");
-    case DeepLinkType::remoteControl: return QStringLiteral("lorimo-video-remote://remote-live/*/");
-    case DeepLinkType::open: return QStringLiteral("lorimo-video://open/");
-    }
-    return {};
+    const std::string_view raw = rawValueOf(type);
+    return QString::fromUtf8(raw.data(), qsizetype(raw.size()));
 }
 
 std::optional<DeepLinkType> deepLinkTypeFromRawValue(const QString& raw) {
-    for (DeepLinkType type : kAllDeepLinkTypes)
-        if (rawValue(type) == raw) return type;
-    return std::nullopt;
+    return caseForRawValue<DeepLinkType>(std::string_view(raw.toStdString()));
 }
 
 std::optional<DeepLinkType> deepLinkType(const QString& url) {
     const ParsedLink parsed = parse(url);
-    for (DeepLinkType type : kAllDeepLinkTypes)
-        if (matches(parse(rawValue(type)), parsed)) return type;
+    for (const auto& [type, pattern] : patterns())
+        if (matches(pattern, parsed)) return type;
     return std::nullopt;
 }
 
@@ -92,5 +93,43 @@ bool hasDeepLinkScheme(const QString& url) {
     const ParsedLink parsed = parse(url);
     return parsed.scheme == QString(kDeepLinkScheme) || parsed.scheme == QString(kRemoteDeepLinkScheme);
 }
+
+std::string deepLinkScheme(DeepLinkType type) {
+    const std::string_view raw = rawValueOf(type);
+    return std::string(raw.substr(0, raw.find(':')));
+}
+
+std::optional<DeepLinkSource> deepLinkSource(const QUrl& url) {
+    if (!url.hasQuery()) return std::nullopt;
+    const QUrlQuery query(url);
+    for (const auto& [name, value] : query.queryItems(QUrl::FullyDecoded)) {
+        if (name != QLatin1String("source")) continue;
+        return caseForRawValue<DeepLinkSource>(std::string_view(value.toStdString()));
+    }
+    return std::nullopt;
+}
+
+QString lastPathComponent(const QUrl& url) {
+    const QStringList components = parse(url.toString(QUrl::FullyEncoded)).pathComponents;
+    if (components.isEmpty() || components.last() == QLatin1String("/")) return {};
+    return components.last();
+}
+
+std::optional<RemoteControllerApp> remoteControllerApp(const QUrl& url) {
+    return caseForRawValue<RemoteControllerApp>(std::string_view(lastPathComponent(url).toStdString()));
+}
+
+std::string DeepLinkError::localizedDescription() const {
+    std::string list = "[";
+    bool first = true;
+    for (const std::string& scheme : unregisteredURLSchemes) {
+        if (!first) list += ", ";
+        first = false;
+        list += "\"" + scheme + "\"";
+    }
+    return "Unregistered custom URL schemes: " + list + "].";
+}
+
+logging::LoggedError DeepLinkError::loggedError() const { return {kDomain, 0, localizedDescription()}; }
 
 }  // namespace lorimo::shell

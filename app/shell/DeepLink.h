@@ -11,7 +11,13 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
+#include <string_view>
 #include <vector>
+
+#include "app/logging/ErrorLoggerProtocol.h"
+#include "app/shell/KeyLists.h"
 
 namespace lorimo::shell {
 
@@ -40,6 +46,25 @@ inline constexpr std::array<DeepLinkType, 12> kAllDeepLinkTypes = {
     DeepLinkType::remoteControl,     DeepLinkType::open,
 };
 
+template <>
+struct RawValues<DeepLinkType> {
+    static constexpr std::array<std::pair<DeepLinkType, std::string_view>, 12> cases{{
+        {DeepLinkType::webLogin, "lorimo-video://login/native"},
+        {DeepLinkType::welcome, "lorimo-video://welcome"},
+        {DeepLinkType::createPPTImport, "lorimo-video://create/from-ppt"},
+        {DeepLinkType::goLiveFromVideoPresentation, "lorimo-video://go-live/from-video/presentation/*"},
+        {DeepLinkType::goLiveFromEmptyLite, "lorimo-video://go-live/from-video/lite"},
+        {DeepLinkType::goLiveFromVideoLite, "lorimo-video://go-live/from-video/lite/*"},
+        {DeepLinkType::goLiveFromPresentation, "lorimo-video://go-live/from-presentation/*"},
+        {DeepLinkType::googleDriveImport, "lorimo-video://gdrive-import/from-video/"},
+        {DeepLinkType::googleDriveToken, "lorimo-video://gdrive-import/token/"},
+        {DeepLinkType::dropboxImport, "lorimo-video://dropbox-import/from-video/"},
+        {DeepLinkType::remoteControl, "lorimo-video-remote://remote-live/*/"},
+        {DeepLinkType::open, "lorimo-video://open/"},
+    }};
+};
+LORIMO_RAW_VALUE_IDENTITY(DeepLinkType)
+
 // "lorimo-video", "lorimo-video-remote".
 inline constexpr const char* kDeepLinkScheme = "lorimo-video";
 inline constexpr const char* kRemoteDeepLinkScheme = "lorimo-video-remote";
@@ -52,6 +77,27 @@ std::optional<DeepLinkType> deepLinkType(const QString& url);
 bool isCloudImportLink(DeepLinkType type);
 // Whether text is a link of one of the two schemes (what a second launch may hand over).
 bool hasDeepLinkScheme(const QString& url);
+// The scheme of a pattern ("lorimo-video" or "lorimo-video-remote").
+std::string deepLinkScheme(DeepLinkType type);
+
+// The value of the link's first "source" query item, when it is "assistant" exactly; none for a
+// link without query items, without a "source" item, with an empty or any other value.
+std::optional<DeepLinkSource> deepLinkSource(const QUrl& url);
+// The companion application a remote-live link names in its last path component; none for any
+// other text.
+std::optional<RemoteControllerApp> remoteControllerApp(const QUrl& url);
+// The link's last path component (the identifier the go-live links carry), decoded; empty when the
+// path has none.
+QString lastPathComponent(const QUrl& url);
+
+// Schemes the system does not hand to this application.
+struct DeepLinkError {
+    static constexpr const char* kDomain = "com.lorimo.DeepLinkError";
+    std::set<std::string> unregisteredURLSchemes;
+    // "Unregistered custom URL schemes: ["lorimo-video-remote"]."
+    std::string localizedDescription() const;
+    logging::LoggedError loggedError() const;
+};
 
 class DeepLinkHandler {
 public:

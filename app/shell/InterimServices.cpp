@@ -4,13 +4,11 @@
 // go to the debug log, nothing is sent anywhere.
 
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QSysInfo>
-#include <QUrlQuery>
 #include <QVBoxLayout>
 
 #include <map>
@@ -21,7 +19,12 @@
 #include "app/recording/camera/CameraExtensionControllerProtocol.h"
 #include "app/shell/AppAssemblies.h"
 #include "app/shell/AppDelegate.h"
+#include "app/logging/ErrorLoggerProtocol.h"
 #include "app/shell/DeepLink.h"
+#include "app/shell/RecentFileService.h"
+#include "app/shell/TextHelpers.h"
+#include "app/shell/URLEventDispatcher.h"
+#include "app/shell/URLOpener.h"
 #include "app/shell/ShellAlerts.h"
 #include "app/shell/ShellServices.h"
 #include "app/shell/platform/UserDefaults.h"
@@ -61,30 +64,14 @@ public:
     void logAppOpen() override {}
 };
 
-// Until the deep-link dispatcher lands: remembers the last link and hands it to its handler.
-class InterimURLEventDispatcher final : public URLEventDispatcherProtocol {
+// Until the logging pipeline lands: recovered errors go to the debug log.
+class InterimErrorLogger final : public logging::ErrorLoggerProtocol {
 public:
-    void registerHandler(const std::shared_ptr<DeepLinkHandler>& handler, DeepLinkType type) override {
-        handlers_[type] = handler;
+    void record(const logging::LoggedError& error, const std::map<std::string, std::string>&) override { record(error); }
+    void record(const logging::LoggedError& error) override {
+        qCDebug(lcInterimEvents).noquote() << QString::fromStdString(error.domain) << error.code
+                                           << QString::fromStdString(error.localizedDescription);
     }
-    void unregisterHandler(DeepLinkType type) override { handlers_.erase(type); }
-    std::shared_ptr<DeepLinkHandler> handler(DeepLinkType type) override {
-        auto it = handlers_.find(type);
-        return it == handlers_.end() ? nullptr : it->second.lock();
-    }
-    std::optional<QUrl> lastReceivedURL() override { return last_; }
-    void handleURLEvent(const QString& urlText) override {
-        const QUrl url(urlText, QUrl::StrictMode);
-        if (!url.isValid()) return;
-        last_ = url;
-        if (auto type = deepLinkType(urlText))
-            if (auto h = handler(*type)) h->handleDeepLink(*type, url);
-    }
-    void verifyURLSchemes(const std::vector<DeepLinkType>&) override {}
-
-private:
-    std::map<DeepLinkType, std::weak_ptr<DeepLinkHandler>> handlers_;
-    std::optional<QUrl> last_;
 };
 
 class InterimSystemInfoProvider final : public SystemInfoProviderProtocol {
@@ -196,11 +183,7 @@ public:
     explicit InterimAutolaunchManager(std::shared_ptr<bridge::LOVirtualCameraControllerProtocol> camera)
         : camera_(std::move(camera)), shared_(UserDefaults::suite(UserDefaults::kSharedSuiteName)) {}
     bool isLaunchedByAssistant(const QUrl& url) override {
-        if (deepLinkType(url.toString()) != DeepLinkType::open) return false;
-        const QUrlQuery query(url);
-        for (const auto& [name, value] : query.queryItems(QUrl::FullyDecoded))
-            if (name == QLatin1String("source")) return value == QLatin1String("assistant");
-        return false;
+        return deepLinkType(url.toString()) == DeepLinkType::open && deepLinkSource(url) == DeepLinkSource::assistant;
     }
     void setup() override {}
     void setAutolaunchEnabled(bool enabled) override {
@@ -226,41 +209,6 @@ public:
     void checkForUpdates(bool) override {}
 };
 
-// Until the recent documents land: this run's list only.
-class InterimRecentFileService final : public RecentFileServiceProtocol {
-public:
-    void addRecentFile(const QString& path) override {
-        files_.removeAll(path);
-        files_.prepend(path);
-    }
-    QStringList recentFiles() override { return files_; }
-
-private:
-    QStringList files_;
-};
-
-class InterimURLOpener final : public URLOpenerProtocol {
-public:
-    bool open(const QUrl& url, const std::map<QString, QString>& parameters) override {
-        if (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")) return false;
-        QUrl withQuery = url;
-        QUrlQuery query(url);
-        for (const auto& [name, value] : parameters) query.addQueryItem(name, value);
-        withQuery.setQuery(query);
-        return QDesktopServices::openUrl(withQuery);
-    }
-    bool openWebPage(WebPage page) override {
-        static const std::map<WebPage, const char*> pages = {{WebPage::community, "/community"},
-                                                             {WebPage::help, "/help"},
-                                                             {WebPage::keyboardShortcuts, "/help/keyboard-shortcuts"}};
-        QUrl url = serviceHost();
-        url.setPath(QString::fromUtf8(pages.at(page)));
-        return open(url, {});
-    }
-    QUrl serviceHost() override { return QUrl(QStringLiteral("https://lorimo.video")); }
-    std::map<QString, QString> defaultTrackingParameters() override { return {{"utm_source", "zazoruvu"}}; }
-};
-
 class InterimCameraHandler final : public recording::CameraHandlerRouterProtocol {
 public:
     int cameraCount() override { return 0; }
@@ -279,7 +227,7 @@ public:
             .inObjectScope(S::container)
             .implements<logging::CrashReporterProtocol>()
             .implements<logging::AnalyticsServiceHostProtocol>();
-        c.registerFactory<URLEventDispatcherProtocol>([](Resolver&) { return std::make_shared<InterimURLEventDispatcher>(); })
+        c.registerFactory<logging::ErrorLoggerProtocol>([](Resolver&) { return std::make_shared<InterimErrorLogger>(); })
             .inObjectScope(S::container);
         c.registerFactory<SystemInfoProviderProtocol>([](Resolver&) { return std::make_shared<InterimSystemInfoProvider>(); })
             .inObjectScope(S::container);
@@ -294,11 +242,34 @@ public:
          }).inObjectScope(S::container);
         c.registerFactory<UpdateManagerProtocol>([](Resolver&) { return std::make_shared<InterimUpdateManager>(); })
             .inObjectScope(S::container);
-        c.registerFactory<RecentFileServiceProtocol>([](Resolver&) { return std::make_shared<InterimRecentFileService>(); })
-            .inObjectScope(S::container);
-        c.registerFactory<URLOpenerProtocol>([](Resolver&) { return std::make_shared<InterimURLOpener>(); })
-            .inObjectScope(S::container);
         c.registerFactory<recording::CameraHandlerRouterProtocol>([](Resolver&) { return std::make_shared<InterimCameraHandler>(); });
+        // The shell's own services, here until the globals, services and login assemblies join
+        // the list.
+        c.registerFactory<URLSchemeRegistrarProtocol>([](Resolver&) { return std::make_shared<XdgURLSchemeRegistrar>(); })
+            .inObjectScope(S::container);
+        c.registerFactory<URLEventDispatcherProtocol>([](Resolver& r) {
+             return std::make_shared<URLEventDispatcher>(r.resolve<logging::ErrorLoggerProtocol>(),
+                                                         r.resolve<URLSchemeRegistrarProtocol>());
+         }).inObjectScope(S::container);
+        c.registerFactory<DocumentController>([](Resolver&) { return std::make_shared<DocumentController>(); })
+            .inObjectScope(S::container);
+        c.registerFactory<RecentFileService>([](Resolver& r) {
+             auto service = std::make_shared<RecentFileService>(r.resolve<UserDefaultsProtocol>(), r.resolve<DocumentController>());
+             service->documentController()->delegate = service;
+             service->syncWithDocumentController();
+             return service;
+         })
+            .inObjectScope(S::container)
+            .implements<RecentFileServiceProtocol>();
+        c.registerFactory<URLOpenerProtocol>([](Resolver&) {
+             return std::make_shared<URLOpener>(services::ServiceHost::init(URLOpener::kDefaultServiceHost),
+                                                std::make_shared<DesktopURLOpener>(),
+                                                std::map<QString, QString>{{"utm_source", "zazoruvu"}});
+         }).inObjectScope(S::container);
+        c.registerFactory<TimeFormatterProtocol>([](Resolver&) { return std::make_shared<TimeFormatter>(); })
+            .inObjectScope(S::container);
+        c.registerFactory<StringRangeSearch>([](Resolver&) { return std::make_shared<StringRangeSearch>(); })
+            .inObjectScope(S::container);
         // The shell's own platform services.
         c.registerFactory<UserDefaultsProtocol>([](Resolver&) { return UserDefaults::standard(); }).inObjectScope(S::container);
         c.registerFactory<WindowProviderProtocol>([](Resolver&) { return std::make_shared<ApplicationWindowProvider>(); })

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 
 #include "app/account/LoginManagerProtocol.h"
+#include "app/shell/ApplicationContext.h"
+#include "app/shell/RecentFileService.h"
 #include "app/shell/ShellAlerts.h"
 #include "app/shell/di/Assembler.h"
 #include "app/shell/platform/DispatchQueue.h"
@@ -17,12 +19,6 @@ Container& resolver() { return sharedDependencies().assembler().resolver(); }
 QString tr(const char* key) { return ui::localizedString(QString::fromUtf8(key)); }
 
 bool hasWindow(ModuleProtocol* module) { return module && windowOf(*module); }
-
-// The last path component of a link: the identifier the go-live links carry.
-QString lastPathComponent(const QUrl& url) {
-    const QStringList parts = url.path().split('/', Qt::SkipEmptyParts);
-    return parts.isEmpty() ? QString() : parts.last();
-}
 
 }  // namespace
 
@@ -94,6 +90,8 @@ void MainRouter::showWelcomeWindow(QWidget* window) {
 // 3.
 void MainRouter::openRecentDocument(const QString& path) {
     resolver().resolve<RecentFileServiceProtocol>()->addRecentFile(path);
+    // Open Recent shows it on top.
+    if (resolver().hasRegistration<DocumentController>()) resolver().resolve<DocumentController>()->noteNewRecentDocument(path);
     const QString extension = QFileInfo(path).suffix().toLower();
     if (extension == QLatin1String("lv")) open(NimboSource{NimboSource::Kind::lorimoNimboDocument, path});
     else if (extension == QLatin1String("lvl")) open(NimboSource{NimboSource::Kind::nimboDocument, path});
@@ -147,6 +145,7 @@ QWidget* MainRouter::presentModuleWindow(ShellWindow* window, ModuleProtocol& mo
 }
 
 void MainRouter::openEditorModule(const NimboSource& source) {
+    ApplicationContext::shared().documentContext.documentType = DocumentType::lite;
     nimboEditorModule_ = resolver().resolve<NimboEditorRouterProtocol>();
     nimboEditorModule_->setDelegate(weak_from_this());
     auto* window = presentModuleWindow(new CollapsibleWindow, *nimboEditorModule_);
@@ -155,6 +154,7 @@ void MainRouter::openEditorModule(const NimboSource& source) {
 }
 
 void MainRouter::openViewerModule(const NimboSource& source) {
+    ApplicationContext::shared().documentContext.documentType = DocumentType::navo;
     viewerModule_ = resolver().resolve<LorimoNimboViewerRouterProtocol>();
     viewerModule_->setDelegate(weak_from_this());
     auto* window = presentModuleWindow(new CollapsibleWindow, *viewerModule_);
@@ -230,6 +230,7 @@ void MainRouter::closeEditorModule() {
         remoteControllerModule_.reset();
     }
     if (interactor_) interactor_->stopDocumentActivity();
+    ApplicationContext::shared().documentWindowsDidClose();
 }
 
 // 8.

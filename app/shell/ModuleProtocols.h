@@ -65,6 +65,24 @@ public:
     virtual ~ModuleProtocol() = default;
     // The module's root view controller; its view's window is the module's window.
     virtual ui::ViewController* viewController() = 0;
+
+    // Nests the child's view controller in this module's: with a transition it is presented (an
+    // animator of 0.3 s with that transition, inside the container view when given); without one
+    // its view fills the container view, or this module's root view. A child already nested is
+    // left alone. The owner keeps its child modules; this only attaches their controllers.
+    void addChildModule(ModuleProtocol& child, QWidget* containerView = nullptr,
+                        std::optional<unsigned> transition = std::nullopt);
+    // Detaches a nested child: a presented one is dismissed, another one's view leaves its parent.
+    void removeChildModule(ModuleProtocol& child);
+};
+
+// A child module that wants to hear about being nested.
+class ModuleContainmentProtocol {
+public:
+    virtual ~ModuleContainmentProtocol() = default;
+    virtual void willMoveToParentViewController(ui::ViewController* parent) = 0;
+    // The parent, or none when the child was removed.
+    virtual void didMoveToParentViewController(ui::ViewController* parent) = 0;
 };
 
 class WindowPresenterModuleProtocol {

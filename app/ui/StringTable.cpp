@@ -64,6 +64,7 @@ constexpr std::array kStrings = {
     Entry{"login.ssoAlreadyLoggedInAlert.message", "Sign out first to sign in with another account."},
     Entry{"login.ssoAlreadyLoggedInAlert.logOutButton.title", "Sign Out"},
     Entry{"login.ssoAlreadyLoggedInAlert.dismissButton.title", "Cancel"},
+    Entry{"documentOpener.filter.title", "Lorimo Video documents"},
 };
 
 const QHash<QString, QString>& table() {

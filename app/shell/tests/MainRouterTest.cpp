@@ -4,7 +4,14 @@
 
 #include <thread>
 
+#include "app/shell/AppAssemblies.h"
+#include "app/shell/ApplicationContext.h"
+#include "app/shell/DocumentOpener.h"
+#include "app/shell/RecentFileService.h"
 #include "app/shell/ShellWindows.h"
+#include "app/shell/TextHelpers.h"
+#include "app/shell/URLEventDispatcher.h"
+#include "app/shell/URLOpener.h"
 #include "app/shell/tests/ShellTestSupport.h"
 #include "app/ui/Strings.h"
 
@@ -284,6 +291,52 @@ TEST(MainRouterTest, MenuRoutesOpenTheirPages) {
     router->signOutWithConfirmation();
     w.alerts->answer(0);
     EXPECT_EQ(w.login->logouts, 1);
+}
+
+}  // namespace
+}  // namespace lorimo::shell::testing
+
+namespace lorimo::shell::testing {
+namespace {
+
+TEST(MainRouterTest, TheApplicationContextFollowsTheDocumentWindows) {
+    ApplicationContext& context = ApplicationContext::shared();
+    context.liteEditingContext.appliedBrandKitID = "brand";
+    EditorOpen open;
+    EXPECT_EQ(context.documentContext.documentType, DocumentType::lite);
+    context.documentContext.numberOfRecordingAttempts = 2;
+    context.documentContext.sourceLorimoOID = "oid";
+    open.w.router()->closeEditorModule();
+    drainEvents();
+    EXPECT_FALSE(context.documentContext.documentType);
+    EXPECT_EQ(context.documentContext.numberOfRecordingAttempts, 0);
+    EXPECT_FALSE(context.documentContext.sourceLorimoOID);
+    EXPECT_EQ(context.liteEditingContext.appliedBrandKitID, "brand");
+    context.liteEditingContext.appliedBrandKitID.reset();
+}
+
+// The application's own assembly list: the shell's services resolve to their real types and the
+// File ▸ Open module is complete.
+TEST(MainRouterTest, TheAssemblyListProvidesTheShellsServices) {
+    app();
+    test::TempDir dir;
+    ScopedEnvironment env;
+    env.set("XDG_CONFIG_HOME", QByteArray::fromStdString(dir.path()));
+    AppDependencies dependencies(appAssemblyList());
+    Container& c = dependencies.assembler().resolver();
+    EXPECT_TRUE(std::dynamic_pointer_cast<URLEventDispatcher>(c.resolve<URLEventDispatcherProtocol>()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<URLOpener>(c.resolve<URLOpenerProtocol>()));
+    auto recents = c.resolve<RecentFileService>();
+    EXPECT_EQ(std::dynamic_pointer_cast<RecentFileService>(c.resolve<RecentFileServiceProtocol>()), recents);
+    EXPECT_EQ(recents->documentController(), c.resolve<DocumentController>());
+    EXPECT_EQ(c.resolve<DocumentController>()->delegate.lock(), recents);
+    EXPECT_EQ(c.resolve<TimeFormatterProtocol>()->minutesAndSeconds(125), (std::pair<int64_t, int64_t>(2, 5)));
+    EXPECT_TRUE(c.resolve<StringRangeSearch>());
+    auto opener = std::dynamic_pointer_cast<DocumentOpenerRouter>(c.resolve<DocumentOpenerRouterProtocol>());
+    ASSERT_TRUE(opener);
+    EXPECT_EQ(opener->presenter()->interactor.lock(), opener->interactor());
+    EXPECT_EQ(opener->interactor()->recentFileService(), recents);
+    EXPECT_EQ(c.resolve<URLOpenerProtocol>()->serviceHost(), QUrl("https://lorimo.video"));
 }
 
 }  // namespace
