@@ -120,7 +120,9 @@ TEST_F(ScaledImageTest, DestroyingTheModelCancelsItsJob) {
     // A job that wrote its copy but was not delivered yet: the model that goes removes the copy.
     auto* late = static_cast<ScaledImageImpl*>(Make("late", 64, source.Text())->GetImpl());
     Job* written = late->GetJob().GetJob();
-    for (int i = 0; i < 5000 && !written->IsFinished(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Decoding and scaling the large picture takes seconds under the sanitizers on a busy machine:
+    // the give-up is only there so that a hang fails instead of waiting for the test time-out.
+    for (int i = 0; i < 300000 && !written->IsFinished(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(written->IsFinished());
     ASSERT_TRUE(std::filesystem::exists(cache + "/late_scaled.png"));
     system.GetModels().ReleaseModel(late->GetRenderModel());
