@@ -29,6 +29,28 @@ std::optional<ExportType> ExportTypeFromText(const std::string& text) {
     return std::nullopt;
 }
 
+const char* ExportTypeDestinationTitleKey(ExportType type) {
+    switch (type) {
+        case ExportType::lorimo: return "ExportDetailsView.destinationLabel.lorimo.text";
+        case ExportType::youtube: return "ExportDetailsView.destinationLabel.youTube.text";
+        case ExportType::linkedIn: return "ExportDetailsView.destinationLabel.linkedin.text";
+        case ExportType::facebook: return "ExportDetailsView.destinationLabel.facebook.text";
+        case ExportType::saveFile: return "ExportDetailsView.destinationLabel.saveFile.text";
+    }
+    return "ExportDetailsView.destinationLabel.lorimo.text";
+}
+
+const char* ExportTypeLogoImageName(ExportType type) {
+    switch (type) {
+        case ExportType::lorimo: return "Logo/LorimoNimboLogoSmall";
+        case ExportType::youtube: return "ConnectionHelper/YoutubeIcon";
+        case ExportType::linkedIn: return "ExportFlow/LinkedIn";
+        case ExportType::facebook: return "ConnectionHelper/FacebookIcon";
+        case ExportType::saveFile: return "ExportFlow/SaveFile";
+    }
+    return "Logo/LorimoNimboLogoSmall";
+}
+
 Json::Value DocumentMeta::toJSON() const {
     Json::Value json(Json::objectValue);
     if (title) json["title"] = *title;

@@ -18,6 +18,10 @@ enum class ExportType { lorimo, youtube, linkedIn, facebook, saveFile };
 // "lorimo", "youtube", "linkedIn", "facebook", "saveFile".
 const char* ExportTypeText(ExportType type);
 std::optional<ExportType> ExportTypeFromText(const std::string& text);
+// The localisation key of the destination's title ("ExportDetailsView.destinationLabel.lorimo.text").
+const char* ExportTypeDestinationTitleKey(ExportType type);
+// The name of the destination's logo image ("Logo/LorimoNimboLogoSmall").
+const char* ExportTypeLogoImageName(ExportType type);
 
 struct DocumentMeta {
     std::optional<std::string> title;

@@ -400,22 +400,41 @@ std::optional<Json::Value> UploadTask::contentForSchemaVersion(PlatformError* er
     return Json::Value(Json::objectValue);
 }
 
-std::optional<std::string> UploadTask::errorLogDescription() const {
-    if (!std::isfinite(trimInterval_.lowerBound) || !std::isfinite(trimInterval_.upperBound)) return std::nullopt;
+UploadTask::UploadErrorLogModel UploadTask::errorLogModel() const {
+    UploadErrorLogModel model;
+    model.schemaVersion = schemaVersion_;
+    model.trimInterval = trimInterval_;
+    model.videoSchemaVersion = schemaVersion_ == services::SchemaVersion::nimbol1 ? services::SchemaVersion::nimbov1l1
+                                                                                 : services::SchemaVersion::nimbov1p1;
+    model.documentMeta = documentMeta_;
+    std::lock_guard lock(fieldsMutex_);
+    model.startedDate = startedDate_;
+    model.documentOid = documentOid_;
+    model.landingPageURL = landingPageURL_;
+    return model;
+}
+
+std::optional<Json::Value> UploadTask::UploadErrorLogModel::toJSON() const {
+    if (!std::isfinite(trimInterval.lowerBound) || !std::isfinite(trimInterval.upperBound)) return std::nullopt;
     Json::Value json(Json::objectValue);
-    json["schema_version"] = services::SchemaVersionText(schemaVersion_);
-    json["trim_interval"] = TrimJSON(trimInterval_);
-    json["video_schema_version"] = services::SchemaVersionText(schemaVersion_ == services::SchemaVersion::nimbol1
-                                                                   ? services::SchemaVersion::nimbov1l1
-                                                                   : services::SchemaVersion::nimbov1p1);
-    json["document_meta"] = documentMeta_.toJSON();
-    {
-        std::lock_guard lock(fieldsMutex_);
-        if (startedDate_) json["started_date"] = SecondsSinceReferenceDate(*startedDate_);
-        if (documentOid_) json["document_oid"] = *documentOid_;
-        if (landingPageURL_) json["landing_page_url"] = landingPageURL_->absoluteString();
+    json["schema_version"] = services::SchemaVersionText(schemaVersion);
+    json["trim_interval"] = TrimJSON(trimInterval);
+    json["video_schema_version"] = services::SchemaVersionText(videoSchemaVersion);
+    if (startedDate) {
+        const double seconds = SecondsSinceReferenceDate(*startedDate);
+        if (!std::isfinite(seconds)) return std::nullopt;
+        json["started_date"] = seconds;
     }
-    return services::WriteCompactJSON(json);
+    if (documentOid) json["document_oid"] = *documentOid;
+    if (landingPageURL) json["landing_page_url"] = landingPageURL->absoluteString();
+    json["document_meta"] = documentMeta.toJSON();
+    return json;
+}
+
+std::optional<std::string> UploadTask::errorLogDescription() const {
+    const std::optional<Json::Value> json = errorLogModel().toJSON();
+    if (!json) return std::nullopt;
+    return services::WriteCompactJSON(*json);
 }
 
 }  // namespace lorimo::exporting

@@ -149,7 +149,23 @@ public:
     // an empty object otherwise.
     std::optional<Json::Value> contentForSchemaVersion(PlatformError* error = nullptr);
 
-    // What error reports carry of the task, as compact JSON; nothing when it cannot be encoded.
+    // The part of a task that goes into error reports.
+    struct UploadErrorLogModel {
+        services::SchemaVersion schemaVersion = services::SchemaVersion::olvar;
+        TrimInterval trimInterval;
+        // nimbov1l1 for a nimbol1 document, nimbov1p1 for any other.
+        services::SchemaVersion videoSchemaVersion = services::SchemaVersion::nimbov1p1;
+        std::optional<Date> startedDate;
+        std::optional<std::string> documentOid;
+        std::optional<networking::URL> landingPageURL;
+        DocumentMeta documentMeta;
+        // "schema_version", "trim_interval", "video_schema_version", "document_meta", and
+        // "started_date", "document_oid", "landing_page_url" when present; nothing when a number
+        // is not finite.
+        std::optional<Json::Value> toJSON() const;
+    };
+    UploadErrorLogModel errorLogModel() const;
+    // The model as compact JSON text; nothing when it cannot be encoded.
     std::optional<std::string> errorLogDescription() const;
 
     static constexpr const char* kErrorDomain = "com.lorimo.UploadTask";

@@ -302,6 +302,23 @@ TEST_F(UploadTaskTest, ErrorLogDescription) {
     EXPECT_EQ(described["landing_page_url"], "https://lorimo.example/v/oid/");
 }
 
+TEST(DocumentMeta, WritesOnlyWhatIsThereAndReadsItBack) {
+    EXPECT_EQ(DocumentMeta{}.toJSON(), ParseJSON(R"({"export_type":"lorimo"})"));
+    for (ExportType type : {ExportType::lorimo, ExportType::youtube, ExportType::linkedIn, ExportType::facebook,
+                            ExportType::saveFile}) {
+        DocumentMeta meta;
+        meta.title = "t";
+        meta.description = "";
+        meta.tags = std::vector<std::string>{"a", "b"};
+        meta.privacy = services::NimboPrivacy::public_;
+        meta.exportType = type;
+        EXPECT_EQ(services::DecodeRecord<DocumentMeta>(meta.toJSON()), meta) << ExportTypeText(type);
+    }
+    EXPECT_EQ(ExportTypeText(ExportType::linkedIn), std::string("linkedIn"));
+    EXPECT_FALSE(services::DecodeRecord<DocumentMeta>(ParseJSON(R"({"export_type":"LinkedIn"})")));
+    EXPECT_FALSE(services::DecodeRecord<DocumentMeta>(ParseJSON(R"({"title":"t"})")));
+}
+
 TEST_F(UploadTaskTest, ETagsFromManyThreadsWhileTheStateAdvances) {
     const auto task = makeTask();
     constexpr int kThreads = 8;
