@@ -53,6 +53,10 @@ public:
     // the error as received when the mapper does not know the code.
     static VideoUploadFailure FailureFor(const networking::NetworkError& error, const networking::URL& url);
 
+    const std::shared_ptr<const services::ServiceHostProtocol>& videoUploadServiceHost() const {
+        return videoUploadServiceHost_;
+    }
+
 private:
     std::shared_ptr<networking::LONetworkSessionProtocol> networkSession_;
     std::shared_ptr<const services::ServiceHostProtocol> videoUploadServiceHost_;
