@@ -251,6 +251,34 @@ Json::Value CreatePresentationMeta::toJSON() const {
     return json;
 }
 
+std::optional<CreatePresentationMeta> CreatePresentationMeta::read(RecordReader& r) {
+    CreatePresentationMeta m;
+    m.title = r.string("title").value_or("");
+    m.videoDescription = r.string("description", false);
+    m.schemaVersion = r.enumeration("schema_version", &SchemaVersionFromText, false);
+    m.privacy = r.enumeration("privacy", &NimboPrivacyFromText, false);
+    if (const std::optional<int64_t> copyright = r.integer("copyright", false)) {
+        m.copyright = NimboCoprightFromInteger(*copyright);
+        if (!m.copyright) r.fail(DecodingError::unknownValue, "copyright", "Unknown value " + std::to_string(*copyright));
+    }
+    m.tags = r.strings("tags", false);
+    return r.ok() ? std::optional(std::move(m)) : std::nullopt;
+}
+
+Json::Value CompletedVideoPart::toJSON() const {
+    Json::Value entry(Json::objectValue);
+    entry["etag"] = etag;
+    entry["part_number"] = static_cast<Json::Int64>(partNumber);
+    return entry;
+}
+
+std::optional<CompletedVideoPart> CompletedVideoPart::read(RecordReader& r) {
+    CompletedVideoPart part;
+    part.etag = r.string("etag").value_or("");
+    part.partNumber = r.integer("part_number").value_or(0);
+    return r.ok() ? std::optional(std::move(part)) : std::nullopt;
+}
+
 Json::Value UpdatePresentationMeta::toJSON() const {
     Json::Value json(Json::objectValue);
     json["oid"] = oid;
@@ -265,12 +293,7 @@ Json::Value UpdatePresentationMeta::toJSON() const {
 Json::Value UpdatePresentationNimboVideoUpload::toJSON() const {
     Json::Value json(Json::objectValue);
     Json::Value parts(Json::arrayValue);
-    for (const CompletedVideoPart& part : multipartUploadCompletedParts) {
-        Json::Value entry(Json::objectValue);
-        entry["etag"] = part.etag;
-        entry["part_number"] = static_cast<Json::Int64>(part.partNumber);
-        parts.append(std::move(entry));
-    }
+    for (const CompletedVideoPart& part : multipartUploadCompletedParts) parts.append(part.toJSON());
     json["multipart_upload_completed_parts"] = std::move(parts);
     if (verticalResolution) json["vertical_resolution"] = static_cast<Json::Int64>(*verticalResolution);
     return json;

@@ -157,6 +157,8 @@ struct CreatePresentationMeta {
     std::optional<NimboCopright> copyright;
     std::optional<std::vector<std::string>> tags;
     Json::Value toJSON() const;
+    // "title" required, the rest optional.
+    static std::optional<CreatePresentationMeta> read(RecordReader& reader);
 };
 
 struct UpdatePresentationMeta {
@@ -171,6 +173,9 @@ struct UpdatePresentationMeta {
 struct CompletedVideoPart {
     std::string etag;
     int64_t partNumber = 0;
+    Json::Value toJSON() const;
+    static std::optional<CompletedVideoPart> read(RecordReader& reader);
+    bool operator==(const CompletedVideoPart& other) const = default;
 };
 
 struct UpdatePresentationNimboVideoUpload {

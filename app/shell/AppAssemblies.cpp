@@ -2,6 +2,7 @@
 
 #include "app/shell/DocumentOpener.h"
 #include "app/shell/MainAssembly.h"
+#include "app/shell/ServicesAssembly.h"
 
 namespace lorimo::shell {
 namespace {
@@ -77,7 +78,7 @@ const std::vector<AssemblyRow>& appAssemblyRows() {
         {59, "RemoteControllerAssembly", nullptr},
         {60, "ScreenShareListAssembly", nullptr},
         {61, "ScreenSharePermissionAssembly", nullptr},
-        {62, "ServicesAssembly", nullptr},
+        {62, "ServicesAssembly", &make<ServicesAssembly>},
         {63, "SidebarFloatingControlsAssembly", nullptr},
         {64, "StorageAssembly", nullptr},
         {65, "TimerWidgetRibbonAssembly", nullptr},

@@ -17,6 +17,7 @@
 #include "app/logging/CrashReporterProtocol.h"
 #include "app/logging/LogDispatcherProtocol.h"
 #include "app/recording/camera/CameraExtensionControllerProtocol.h"
+#include "app/services/DocumentStorageService.h"
 #include "app/shell/AppAssemblies.h"
 #include "app/shell/AppDelegate.h"
 #include "app/logging/ErrorLoggerProtocol.h"
@@ -217,6 +218,33 @@ public:
     void refreshCameraList() override {}
 };
 
+// Until the networking assembly lands: the shared network session takes no request, so nothing is
+// sent anywhere; each client reports the request as not performed.
+class InterimNetworkSession final : public networking::LONetworkSessionProtocol {
+public:
+    bool enqueueRequest(const networking::LORequestPtr&, networking::NetworkError* error) override {
+        if (error) {
+            error->domain = networking::kLOServiceErrorDomain;
+            error->code = networking::kLOServiceErrorCannotBuildRequest;
+        }
+        return false;
+    }
+    void cancelAllRequests() override {}
+    void cancelAllRequestsWithTag(const std::string&) override {}
+    std::vector<networking::LOHTTPCookie> httpCookies() const override { return {}; }
+    void removeSessionCookies() override {}
+};
+
+// Until the token client lands: a token request is not performed either.
+class InterimTokenService final : public services::TokenServiceProtocol {
+public:
+    void fetchToken(const std::string&, const std::optional<std::string>&,
+                    services::ServiceCompletion<std::shared_ptr<const networking::LOServiceTokenProtocol>> completion)
+        override {
+        completion(services::ServiceFailure(services::NetworkSessionError::unableToPerformRequest));
+    }
+};
+
 class InterimServicesAssembly final : public Assembly {
 public:
     void assemble(Container& c) override {
@@ -269,6 +297,10 @@ public:
         c.registerFactory<TimeFormatterProtocol>([](Resolver&) { return std::make_shared<TimeFormatter>(); })
             .inObjectScope(S::container);
         c.registerFactory<StringRangeSearch>([](Resolver&) { return std::make_shared<StringRangeSearch>(); })
+            .inObjectScope(S::container);
+        c.registerFactory<networking::LONetworkSessionProtocol>([](Resolver&) { return std::make_shared<InterimNetworkSession>(); })
+            .inObjectScope(S::container);
+        c.registerFactory<services::TokenServiceProtocol>([](Resolver&) { return std::make_shared<InterimTokenService>(); })
             .inObjectScope(S::container);
         // The shell's own platform services.
         c.registerFactory<UserDefaultsProtocol>([](Resolver&) { return UserDefaults::standard(); }).inObjectScope(S::container);

@@ -167,12 +167,55 @@ std::optional<URL> URL::URLWithString(std::string_view text, const URL* base) {
 }
 
 URL URL::fileURLWithPath(const std::string& path) {
+    // Unreserved characters, "/" and the sub-delimiters a path segment may hold stay as they are;
+    // every other byte ("%" included) is escaped.
+    static constexpr std::string_view kKept = "-._~/!$&'()*+,;=:@";
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    encoded.reserve(path.size());
+    for (char c : path) {
+        const auto u = static_cast<unsigned char>(c);
+        if (IsAlpha(c) || IsDigit(c) || kKept.find(c) != std::string_view::npos) {
+            encoded.push_back(c);
+        } else {
+            encoded.push_back('%');
+            encoded.push_back(kHex[u >> 4]);
+            encoded.push_back(kHex[u & 0xf]);
+        }
+    }
     URL url;
     url.scheme_ = "file";
     url.authority_ = "";
-    url.path_ = path;
+    url.path_ = std::move(encoded);
     url.Recompose();
     return url;
+}
+
+std::optional<std::string> URL::fileSystemPath() const {
+    if (scheme_ != "file") return std::nullopt;
+    auto hexValue = [](char c) -> int {
+        if (IsDigit(c)) return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string decoded;
+    decoded.reserve(path_.size());
+    for (size_t i = 0; i < path_.size(); ++i) {
+        if (path_[i] != '%') {
+            decoded.push_back(path_[i]);
+            continue;
+        }
+        if (i + 2 >= path_.size()) return std::nullopt;
+        const int high = hexValue(path_[i + 1]);
+        const int low = hexValue(path_[i + 2]);
+        if (high < 0 || low < 0) return std::nullopt;
+        const char byte = static_cast<char>(high * 16 + low);
+        if (byte == '\0') return std::nullopt;
+        decoded.push_back(byte);
+        i += 2;
+    }
+    return decoded;
 }
 
 // The host and the port of the authority, without user information; an IPv6 host keeps its

@@ -22,7 +22,8 @@ public:
     // a text that starts with "/" replaces the base's path, and so on. Without a base, the same
     // as URLWithString.
     static std::optional<URL> URLWithString(std::string_view text, const URL* base);
-    // "file://" followed by the absolute path.
+    // "file://" followed by the absolute path, percent-encoded so that any path (spaces, "#",
+    // "?", "%") gives a URL that reads back as the same file.
     static URL fileURLWithPath(const std::string& path);
 
     // The whole URL as text.
@@ -38,6 +39,9 @@ public:
     const std::string& path() const { return path_; }
     std::string query() const { return query_.value_or(""); }
     bool hasQuery() const { return query_.has_value(); }
+    // The file system path of a file URL, percent-decoded; nothing for another scheme, a broken
+    // escape or an encoded NUL byte.
+    std::optional<std::string> fileSystemPath() const;
 
     // Whether the URL is an absolute http or https URL with a host, the only ones sent.
     bool isHTTP() const;

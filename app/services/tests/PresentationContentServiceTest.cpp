@@ -201,6 +201,32 @@ TEST(PresentationContentService, ARefusedRequestCompletesBeforeTheCallReturns) {
     EXPECT_EQ(session->offered, 1);
 }
 
+TEST(PresentationContentService, CancellingACallersTagLeavesTheUntaggedReadRunning) {
+    ServiceServer server;
+    auto service = PresentationContentService::create(server.session(), server.host());
+    const std::string path = "/api/v5/presentation-content/abc/";
+    server.answer(path, Answer{200, std::string(R"({"meta": )") + kMeta + "}"});
+    server.hold(path);
+
+    Awaited<ServiceResult<PresentationContent>> read, update;
+    service->fetchPresentationContent("abc", read.completion());
+    PresentationContentUpdate change;
+    change.excludeContentFromResponse = true;
+    service->updatePresentationContent("abc", change, "caller-tag", update.completion());
+    // Both requests are at the server, waiting for their answers.
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return server.received().size() == 2; }));
+
+    server.session()->cancelAllRequestsWithTag("caller-tag");
+    ASSERT_TRUE(update.wait());
+    EXPECT_EQ(std::get<ServiceFailure>(*update.value), ServiceFailure(ServiceError::unknown));  // cancelled: -999
+    EXPECT_FALSE(read.value);
+
+    server.release();
+    ASSERT_TRUE(read.wait());
+    ASSERT_TRUE(std::holds_alternative<PresentationContent>(*read.value));
+    EXPECT_EQ(std::get<PresentationContent>(*read.value).meta->oid, "new");
+}
+
 TEST(PresentationContentService, AnAnswerForAClientThatIsGoneIsDropped) {
     ServiceServer server;
     auto service = PresentationContentService::create(server.session(), server.host());

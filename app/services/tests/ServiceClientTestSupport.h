@@ -4,7 +4,9 @@
 
 #include <httplib.h>
 
+#include <condition_variable>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -43,10 +45,12 @@ public:
                   }
                   Answer answer;
                   {
-                      std::lock_guard lock(mutex_);
+                      std::unique_lock lock(mutex_);
                       received_.push_back(received);
                       const auto found = answers_.find(req.path);
                       if (found != answers_.end()) answer = found->second;
+                      if (held_.count(req.path))
+                          released_.wait_for(lock, std::chrono::seconds(20), [this] { return !holding_; });
                   }
                   res.status = answer.status;
                   res.set_content(answer.body, answer.contentType);
@@ -62,6 +66,20 @@ public:
                 cookies_, std::make_shared<networking::test::TestCSRFTokenManager>(), 4, 10, "LorimoTest/1.0"),
             cookies_);
         host_ = ServiceHost::init(server_.Origin());
+    }
+
+    ~ServiceServer() { release(); }
+
+    // Requests to the path get their answer only after release (or 20 s).
+    void hold(const std::string& path) {
+        std::lock_guard lock(mutex_);
+        held_.insert(path);
+        holding_ = true;
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        holding_ = false;
+        released_.notify_all();
     }
 
     void answer(const std::string& path, Answer answer) {
@@ -87,6 +105,9 @@ private:
     std::mutex mutex_;
     std::map<std::string, Answer> answers_;
     std::vector<ReceivedRequest> received_;
+    std::set<std::string> held_;
+    bool holding_ = false;
+    std::condition_variable released_;
 };
 
 // A session that takes no request.

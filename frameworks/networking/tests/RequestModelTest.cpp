@@ -88,6 +88,23 @@ TEST(URL, RefusesTextThatCannotStandInAURLAndSplitsTheAuthority) {
     EXPECT_FALSE(URL::URLWithString("file:///etc/passwd")->isHTTP());
 }
 
+TEST(URL, FileURLsCarryAnyPathAndGiveItBack) {
+    // A space made a URL that URLWithString refused; "#" and "?" read back as another file.
+    for (const char* path : {"/tmp/My Movie.mp4", "/tmp/a#b/c?d.mp4", "/tmp/100%/x%41.mp4", "/tmp/\xc3\xa9t\xc3\xa9/", "/"}) {
+        const URL url = URL::fileURLWithPath(path);
+        const std::optional<URL> reread = URL::URLWithString(url.absoluteString());
+        ASSERT_TRUE(reread) << url.absoluteString();
+        EXPECT_EQ(reread->scheme(), "file");
+        EXPECT_FALSE(reread->hasQuery()) << path;
+        EXPECT_EQ(reread->fileSystemPath(), std::optional<std::string>(path));
+    }
+    EXPECT_EQ(URL::fileURLWithPath("/a b/c#d").absoluteString(), "file:///a%20b/c%23d");
+    EXPECT_EQ(URL::fileURLWithPath("/x-y_z.~/(1),+=").absoluteString(), "file:///x-y_z.~/(1),+=");
+
+    for (const char* text : {"https://a/b", "file:///a%2", "file:///a%zz", "file:///a%00b"})
+        EXPECT_FALSE(URL::URLWithString(text)->fileSystemPath()) << text;
+}
+
 TEST(LORequest, CompleteURLFollowsTheBaseTheEndpointAndTheSchemePolicy) {
     const struct {
         const char* base;  // nullptr: none
