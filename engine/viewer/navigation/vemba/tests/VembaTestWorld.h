@@ -1,0 +1,130 @@
+#pragma once
+// A small edition presentation built in code for the navigation tests: an overview topic with two
+// pages (a frame in the first, an embedded video in the second), a stack chapter holding a page,
+// a path over them, and a recording stand-in for the navigation system's actions.
+
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/viewer/navigation/vemba/NavigationActions.h"
+#include "engine/viewer/scene/Scene.h"
+#include "engine/viewer/scene/TopicContainer.h"
+
+namespace lorimo::viewer::vemba::testing {
+
+// A scene object of any kind with a fixed local box.
+struct Thing final : ZObject {
+    Thing(Scene* scene, std::string id, int32_t type, Box2f localBox = Box2f(-50, -50, 50, 50),
+          const SimilarityTransform& transform = {})
+        : ZObject(scene, std::move(id), transform, Color(), type, 0.0), box(localBox) {}
+    Box2f GetLocalBounds() const override { return box; }
+    Box2f box;
+};
+
+inline void Adopt(ZObject& parent, ZObject& child) {
+    child.SetParent(&parent);
+    parent.AddChild(&child);
+}
+
+inline void AdoptTopic(ZTopicContainer& parent, ZTopicContainer& child) {
+    Adopt(parent, child);
+    child.GetTopic().SetParentTopic(&parent.GetTopic());
+    parent.GetTopic().AddSubtopic(&child.GetTopic());
+}
+
+inline std::string Name(const ZObject* object) { return object ? object->GetId() : "null"; }
+
+// Path: 0 overview; 1 page1 [zoom to frame, fade in frame]; 2 page2; 3 page2 [zoom to video];
+// 4 chapterPage.
+struct World {
+    Scene scene;
+    ZTopicContainer overview{&scene, "overview", kTopicPlain};
+    ZTopicContainer page1{&scene, "page1", kTopicPage};
+    ZTopicContainer page2{&scene, "page2", kTopicPage};
+    ZTopicContainer stack{&scene, "stack", kTopicStackChapter};
+    ZTopicContainer chapterPage{&scene, "chapterPage", kTopicPage};
+    Thing frame{&scene, "frame", kZRectangleFrame};
+    Thing video{&scene, "video", kZVideoEmbedded};
+    Thing loose{&scene, "loose", kZImage};
+    ZPath path;
+
+    World() {
+        AdoptTopic(overview, page1);
+        AdoptTopic(overview, page2);
+        AdoptTopic(overview, stack);
+        AdoptTopic(stack, chapterPage);
+        Adopt(page1, frame);
+        page1.GetTopic().AddContentObject(&frame);
+        Adopt(page2, video);
+        page2.GetTopic().AddContentObject(&video);
+        Adopt(overview, loose);
+        path.steps.emplace_back(&overview, "");
+        path.steps.emplace_back(&page1, "");
+        path.steps.back().actions.push_back({ZoomToAction{&frame}, "", {}});
+        path.steps.back().actions.push_back({FadeAction{true, {&frame}}, "", {}});
+        path.steps.emplace_back(&page2, "");
+        path.steps.emplace_back(&page2, "");
+        path.steps.back().actions.push_back({ZoomToAction{&video}, "", {}});
+        path.steps.emplace_back(&chapterPage, "");
+    }
+};
+
+// Records every call as text; the camera calls are those that move or fly the camera.
+class RecordingActions final : public INavigationSystemActions {
+public:
+    std::vector<std::string> calls;
+    int cameraCalls = 0;
+    std::map<PathPosition, std::vector<ZObject*>> videosAt;
+
+    void PanCameraTo(const glm::dvec2& p) override { Camera("PanCameraTo(" + Xy(p) + ")"); }
+    void ZoomCameraTo(const glm::dvec2& c, const glm::dvec2& s) override {
+        Camera("ZoomCameraTo(" + Xy(c) + "," + Xy(s) + ")");
+    }
+    void MoveCameraTo(const viewer::Camera& c) override { Camera("MoveCameraTo(" + Xy(c.GetPosition()) + ")"); }
+    void JumpCameraTo(const viewer::Camera& c) override { Camera("JumpCameraTo(" + Xy(c.GetPosition()) + ")"); }
+    void JumpCameraToObject(ZObject* o) override { Camera("JumpCameraToObject(" + Name(o) + ")"); }
+    void TransitionToObject(ZObject* o, TransitionType type, float speed) override {
+        std::ostringstream os;
+        os << "TransitionToObject(" << Name(o) << "," << type << "," << speed << ")";
+        Camera(os.str());
+    }
+    void ShowTopic(const TopicNode* topic, const PathPosition& p, FadeKind kind) override {
+        std::ostringstream os;
+        os << "ShowTopic(" << Name(GetOwner(topic)) << "," << p << "," << kind << ")";
+        calls.push_back(os.str());
+    }
+    void ShowOnlyObject(ZObject* o, FadeKind kind) override {
+        std::ostringstream os;
+        os << "ShowOnlyObject(" << Name(o) << "," << kind << ")";
+        calls.push_back(os.str());
+    }
+    void StartSlideshowTimer() override { calls.push_back("StartSlideshowTimer"); }
+    void PlayEmbeddedVideo(ZObject* o) override { calls.push_back("PlayEmbeddedVideo(" + Name(o) + ")"); }
+    void PauseEmbeddedVideo(ZObject* o) override { calls.push_back("PauseEmbeddedVideo(" + Name(o) + ")"); }
+    void PauseAllEmbeddedVideos() override { calls.push_back("PauseAllEmbeddedVideos"); }
+    void PauseOtherEmbeddedVideos(ZObject* o) override {
+        calls.push_back("PauseOtherEmbeddedVideos(" + Name(o) + ")");
+    }
+    const std::vector<ZObject*>& GetVideoObjectsAt(const PathPosition& p) override { return videosAt[p]; }
+
+    void Clear() {
+        calls.clear();
+        cameraCalls = 0;
+    }
+
+private:
+    static std::string Xy(const glm::dvec2& v) {
+        std::ostringstream os;
+        os << v.x << " " << v.y;
+        return os.str();
+    }
+    void Camera(const std::string& call) {
+        calls.push_back(call);
+        ++cameraCalls;
+    }
+};
+
+}  // namespace lorimo::viewer::vemba::testing
