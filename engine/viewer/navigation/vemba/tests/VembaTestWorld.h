@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/viewer/navigation/NavigationSystem.h"
 #include "engine/viewer/navigation/vemba/NavigationActions.h"
 #include "engine/viewer/scene/Scene.h"
 #include "engine/viewer/scene/TopicContainer.h"
@@ -51,7 +52,14 @@ struct World {
     Thing loose{&scene, "loose", kZImage};
     ZPath path;
 
+    std::vector<ZObject*> All() {
+        return {&overview, &page1, &page2, &stack, &chapterPage, &frame, &video, &loose};
+    }
+
     World() {
+        scene.SetOverviewTopic(&overview.GetTopic());
+        int32_t index = 0;
+        for (ZObject* o : All()) o->SetSceneIndex(index++);
         AdoptTopic(overview, page1);
         AdoptTopic(overview, page2);
         AdoptTopic(overview, stack);
@@ -125,6 +133,41 @@ private:
         calls.push_back(call);
         ++cameraCalls;
     }
+};
+
+// A navigation system base over a scene for the cameras it computes; everything else is inert.
+class StubNavigation final : public NavigationSystemBase {
+public:
+    StubNavigation(Scene* scene, const ZPath* path)
+        : NavigationSystemBase(scene, path, nullptr), cursor(path), focusIdSignal(focused, [](ZObject* const& o) {
+              return o ? o->GetId() : std::string();
+          }) {}
+    void HandleCommand(NavCommand&) override {}
+    void PlayExternalVideo(ZObject&) override {}
+    void StartAudioPlayback() override {}
+    bool IsAudioPlaybackStarted() override { return false; }
+    std::vector<IVideoPlaybackController*> GetVideoPlaybackControllers(const PathPosition&) override { return {}; }
+    PathPosition GetPathPosition() override { return cursor.GetPosition(); }
+    bool HasAudioAt(const PathPosition&) override { return false; }
+    MappedSignal<std::string, ZObject*>& GetFocusObjectIdSignal() override { return focusIdSignal; }
+    PathPosition GetStartPathPosition() override { return PathPosition(0, 0); }
+    Signal<PathPosition>& GetPathPositionSignal() override { return cursor.position; }
+    ViewMode GetViewMode() override { return ViewMode::ContentOnly; }
+    void SaveState(Json::Value&) override {}
+    void LoadState(const Json::Value&) override {}
+    ZObject* GetFocusedObject() override { return focused.Get(); }
+    Signal<ZObject*>& GetFocusedObjectSignal() override { return focused; }
+    void OnSceneObjectsChanged(const std::vector<ZObject*>&) override {}
+    std::vector<bool> GetEntityVisibilityAt(const PathPosition&) override { return {}; }
+    bool IsInFlight() override { return false; }
+    bool HasPathSounds() override { return false; }
+    void SetScreenShareSize(int, int) override {}
+    bool IsViewModeAnimating() override { return false; }
+    ZObject* GetFocusObjectAt(const PathPosition&) override { return nullptr; }
+
+    PathCursor cursor;
+    Signal<ZObject*> focused{nullptr};
+    MappedSignal<std::string, ZObject*> focusIdSignal;
 };
 
 }  // namespace lorimo::viewer::vemba::testing
