@@ -11,6 +11,7 @@
 
 #include "engine/viewer/navigation/NavigationSystem.h"
 #include "engine/viewer/navigation/vemba/NavigationActions.h"
+#include "engine/viewer/navigation/vemba/NavigationController.h"
 #include "engine/viewer/scene/Scene.h"
 #include "engine/viewer/scene/TopicContainer.h"
 
@@ -38,10 +39,23 @@ inline void AdoptTopic(ZTopicContainer& parent, ZTopicContainer& child) {
 
 inline std::string Name(const ZObject* object) { return object ? object->GetId() : "null"; }
 
+// A scene whose point query answers with a list the test sets.
+struct HitScene final : Scene {
+    std::vector<ZObject*> hits;
+    std::vector<ZObject*> QueryObjectsAt(const glm::dvec2&) override { return hits; }
+};
+
+// A drawn view that is hit wherever its bounds are.
+struct BoxView final : View {
+    explicit BoxView(Box2f b) : bounds(b) {}
+    Box2f GetBounds() const override { return bounds; }
+    Box2f bounds;
+};
+
 // Path: 0 overview; 1 page1 [zoom to frame, fade in frame]; 2 page2; 3 page2 [zoom to video];
 // 4 chapterPage.
 struct World {
-    Scene scene;
+    HitScene scene;
     ZTopicContainer overview{&scene, "overview", kTopicPlain};
     ZTopicContainer page1{&scene, "page1", kTopicPage};
     ZTopicContainer page2{&scene, "page2", kTopicPage};
@@ -133,6 +147,32 @@ private:
         calls.push_back(call);
         ++cameraCalls;
     }
+};
+
+// A controller whose answers the test sets.
+struct FakeController final : INavigationController {
+    ZObject* focus = nullptr;
+    TopicNode* topic = nullptr;
+    ZObject* flightTarget = nullptr;
+    ZObject* previousFocus = nullptr;
+    NavigationMode flightMode = NavigationMode::None;
+    Signal<PathPosition> position{PathPosition(0, 0)};
+    Signal<ZObject*> focusSignal{nullptr};
+
+    void Start(const PathPosition&) override {}
+    void HandleCommand(const NavCommand&) override {}
+    void OnFlightEnded() override {}
+    void OnSlideshowEnded() override {}
+    PathPosition GetPathPosition() const override { return position.Get(); }
+    Signal<PathPosition>& GetPathPositionSignal() override { return position; }
+    TopicNode* GetCurrentTopic() const override { return topic; }
+    ZObject* GetFocusedObject() const override { return focus; }
+    Signal<ZObject*>& GetFocusedObjectSignal() override { return focusSignal; }
+    ZObject* GetFlightTarget() const override { return flightTarget; }
+    ZObject* GetPreviousFocus() const override { return previousFocus; }
+    bool IsInFlight() const override { return flightMode != NavigationMode::None; }
+    NavigationMode GetFlightMode() const override { return flightMode; }
+    bool IsOnPath() const override { return true; }
 };
 
 // A navigation system base over a scene for the cameras it computes; everything else is inert.
