@@ -231,6 +231,11 @@ public:
     }
     bool IsVideoPlayerVisible();
 
+    // Entity flag sets hold one flag per scene entity, at the entity's scene index; an entity
+    // without an index inside the set is skipped.
+    static void SetEntityFlag(std::vector<bool>& flags, const ZObject* entity, bool value);
+    static void SetEntityFlags(std::vector<bool>& flags, const std::vector<ZObject*>& objects, bool value);
+
     Scene* GetScene() const { return scene_; }
     CameraAnimator* GetCameraAnimator() const { return camera_; }
     const ZPath* GetPath() const { return path_; }
@@ -253,8 +258,6 @@ protected:
     PresentLogger* GetPresentLogger() const { return presentLogger_; }
     bool PlaysVideoOnOpen() const { return playVideoOnOpen_; }
 
-    static void SetEntityFlag(std::vector<bool>& flags, const ZObject* entity, bool value);
-    static void SetEntityFlags(std::vector<bool>& flags, const std::vector<ZObject*>& objects, bool value);
 
 private:
     Scene* scene_;

@@ -68,8 +68,6 @@ std::ostream& operator<<(std::ostream& os, const Camera& camera) {
               << ", sx=" << camera.sizeX << ", sy=" << camera.sizeY << ")";
 }
 
-PlacedBox PlacedBox::ScaledAboutCenter(double factor) const { return PlacedBox(transform, box.ScaleAboutCenter(factor)); }
-
 glm::dvec2 FitSizeToAspectRatio(const glm::dvec2& size, float aspect) {
     const double a = size.x;
     const double b = size.y;

@@ -3,6 +3,7 @@
 // and the camera that frames one, camera flights, the converted presentation path and the viewer
 // configuration.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -25,7 +26,6 @@ class Value;
 namespace lorimo::viewer {
 
 class ZObject;
-struct PlacedBox;
 
 // A camera: the world position of its centre, its rotation in degrees and the size of the world
 // rectangle it shows. Zoom is expressed only through the size. The rotation setters keep the
@@ -75,17 +75,48 @@ float NormalizeRotation(float degrees);
 // "Camera(px=0, py=0, r=0, sx=1000, sy=1000)".
 std::ostream& operator<<(std::ostream& os, const Camera& camera);
 
-// A box in local coordinates and the transform that places it in the world.
-struct PlacedBox {
-    Box2d box;
+// A box in local coordinates and the transform that places it in the world; PlacedBoxF keeps a
+// float box and works out its points in double through the transform. The default box is empty
+// and the default transform the identity.
+template <class T>
+struct TPlacedBox {
+    using Box = TBounds2D<T>;
+    using Vec = glm::vec<2, T, glm::defaultp>;
+
+    Box box;
     SimilarityTransform transform;
 
-    PlacedBox() = default;
-    PlacedBox(const SimilarityTransform& t, const Box2d& b) : box(b), transform(t) {}
+    TPlacedBox() = default;
+    TPlacedBox(const SimilarityTransform& t, const Box& b) : box(b), transform(t) {}
+    // At the origin, scale 1, turned by `rotation` radians.
+    TPlacedBox(const Box& b, double rotation) : box(b), transform(glm::dvec2(0.0, 0.0), 1.0, rotation) {}
+
     bool IsEmpty() const { return box.IsEmpty(); }
-    // The box scaled about its centre; the transform is kept.
-    PlacedBox ScaledAboutCenter(double factor) const;
+    Vec ToWorld(const Vec& local) const { return Vec(transform.Apply(glm::dvec2(local))); }
+    Vec ToLocal(const Vec& world) const { return Vec(transform.Inverse().Apply(glm::dvec2(world))); }
+    Vec GetWorldCenter() const { return ToWorld(box.GetCenter()); }
+    // The box's size times the scale; the rotation does not enter.
+    Vec GetWorldSize() const { return Vec(glm::dvec2(box.GetSize()) * transform.scale); }
+    // (min x, min y), (max x, min y), (max x, max y), (min x, max y), placed.
+    std::array<Vec, 4> GetWorldCorners() const {
+        return {ToWorld(Vec(box.minX, box.minY)), ToWorld(Vec(box.maxX, box.minY)), ToWorld(Vec(box.maxX, box.maxY)),
+                ToWorld(Vec(box.minX, box.maxY))};
+    }
+    void ExtendWorldPoint(const Vec& world) { box.Extend(ToLocal(world)); }
+    // Grows this box, in its own frame, to hold the other's placed corners; an empty other adds nothing.
+    void Extend(const TPlacedBox& other) {
+        if (other.IsEmpty()) return;
+        for (const Vec& corner : other.GetWorldCorners()) ExtendWorldPoint(corner);
+    }
+    // The box scaled about its centre (0 collapses it there); the transform is kept.
+    TPlacedBox ScaledAboutCenter(double factor) const {
+        const Vec c = box.GetCenter();
+        const T f = static_cast<T>(factor);
+        return TPlacedBox(transform, Box((box.GetMin() - c) * f + c, (box.GetMax() - c) * f + c));
+    }
 };
+using PlacedBox = TPlacedBox<double>;
+using PlacedBoxF = TPlacedBox<float>;
 
 // Degrees per radian, as the navigation converts rotations.
 inline constexpr double kDegreesPerRadian = 57.29577951308232;

@@ -1,6 +1,6 @@
 // Saved navigation state and viewer configuration texts: whatever JSON they hold, the camera, path
-// position and view-mode readers and the configuration reader never throw and keep their targets
-// whole on refusal.
+// position, view-mode and edition navigation state readers and the configuration reader never
+// throw and keep their targets whole on refusal.
 
 #include <json/value.h>
 
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/viewer/navigation/NavCommand.h"
+#include "engine/viewer/navigation/vemba/NavigationController.h"
 #include "foundation/Config.h"
 #include "foundation/fuzz/FuzzQuiet.h"
 
@@ -26,6 +27,8 @@ void ReadAll(const Json::Value& value) {
     ViewModeFromJson(value, mode);
     ViewerConfig config;
     ReadViewerConfig(config, value);
+    vemba::NavigationState state;
+    vemba::NavigationStateFromJson(value, state);
 }
 
 }  // namespace
