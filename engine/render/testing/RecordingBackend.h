@@ -83,6 +83,7 @@ public:
     std::unique_ptr<IFramebuffer> CreateOffscreenFramebuffer(TSize<int> size,
                                                              const FramebufferDescriptor& descriptor) override {
         if (failFramebuffers) return nullptr;
+        ++framebuffersCreated;
         return std::make_unique<RecordingFramebuffer>(size, descriptor, false);
     }
     std::unique_ptr<GPUTexture> CreateTexture(int32_t width, int32_t height, int32_t format, const void* pixels,
@@ -93,6 +94,7 @@ public:
     std::unique_ptr<IFramebuffer> CreateWindowFramebuffer(platform::Window*, TSize<int> size,
                                                           const FramebufferDescriptor& descriptor) override {
         if (failFramebuffers) return nullptr;
+        ++framebuffersCreated;
         return std::make_unique<RecordingFramebuffer>(size, descriptor, true);
     }
     void BeginFrame(int32_t frameNumber) override { currentFrame = frameNumber; }
@@ -114,6 +116,9 @@ public:
     std::vector<RenderPipelineDescriptor> descriptors;
     std::string failPipeline;
     bool failFramebuffers = false;
+    // Framebuffers made so far: a new one cannot be told from a freed one by its address, which
+    // the allocator may hand out again.
+    int framebuffersCreated = 0;
     TSize<int> refusedTextureSize{-1, -1};  // textures of this size are refused
     bool completeAtEnd = false;
     int32_t completedFrame = 0;

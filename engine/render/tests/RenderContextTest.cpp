@@ -85,10 +85,10 @@ TEST_F(RenderContextTest, SampleCountsFollowSettingsModeAndOverride) {
 }
 
 TEST_F(RenderContextTest, ResizeMakesANewFramebufferOrOnlyStoresTheSize) {
-    IFramebuffer* before = context->GetFramebuffer();
+    const int createdBefore = backend->framebuffersCreated;
     context->Clear();
     context->Resize(TSize<int>{30, 10});
-    EXPECT_NE(context->GetFramebuffer(), before);
+    EXPECT_EQ(backend->framebuffersCreated, createdBefore + 1);
     EXPECT_EQ(context->GetFramebuffer()->GetSize(), (TSize<int>{30, 10}));
     EXPECT_TRUE(Submitted(*context).empty()) << "recorded commands are dropped";
 
