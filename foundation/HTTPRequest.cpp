@@ -48,8 +48,8 @@ void AppendNormalized(std::string& out, unsigned char c) {
         AppendEscaped(out, c);
 }
 
-// A name inside a quoted Content-Disposition parameter: quote, CR and LF would end the
-// parameter or the header early, so they are percent-escaped as browsers do.
+}  // namespace
+
 std::string EscapeDispositionName(const std::string& name) {
     std::string out;
     out.reserve(name.size());
@@ -65,8 +65,6 @@ std::string EscapeDispositionName(const std::string& name) {
     }
     return out;
 }
-
-}  // namespace
 
 std::ostream& operator<<(std::ostream& os, HTTPResponseCode code) {
     return os << "HTTPResponseCode(" << static_cast<int32_t>(code) << ")";

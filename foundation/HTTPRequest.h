@@ -67,6 +67,10 @@ const char* GetHTTPMethodName(int32_t method);
 // Whether another attempt may succeed: 500-504, 511 and 999.
 bool IsRetryableHTTPStatus(int32_t code);
 
+// A name inside a quoted Content-Disposition parameter: quote, CR and LF would end the
+// parameter or the header early, so they are percent-escaped as browsers do.
+std::string EscapeDispositionName(const std::string& name);
+
 // The fixed multipart boundary; a longer one is chosen when the data contains it.
 inline constexpr const char* kMultipartBoundary = "0xKhTmLbOuNdArY";
 

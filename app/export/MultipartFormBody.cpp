@@ -3,29 +3,13 @@
 #include <tinyxml2.h>
 
 #include "app/export/XMLText.h"
+#include "foundation/HTTPRequest.h"
 
 namespace lorimo::exporting {
 
 namespace {
 
 void Append(std::vector<uint8_t>& body, const std::string& text) { body.insert(body.end(), text.begin(), text.end()); }
-
-// A name inside the quotes of a header line.
-std::string QuotedName(const std::string& name) {
-    std::string out;
-    out.reserve(name.size());
-    for (char c : name) {
-        if (c == '"')
-            out += "%22";
-        else if (c == '\r')
-            out += "%0D";
-        else if (c == '\n')
-            out += "%0A";
-        else
-            out += c;
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -35,12 +19,12 @@ std::vector<uint8_t> multipartFormBody(const std::string& boundary, const std::m
     std::vector<uint8_t> body;
     for (const auto& [key, value] : parameters) {
         Append(body, "--" + boundary + "\r\n");
-        Append(body, "Content-Disposition: form-data; name=\"" + QuotedName(key) + "\"\r\n\r\n");
+        Append(body, "Content-Disposition: form-data; name=\"" + EscapeDispositionName(key) + "\"\r\n\r\n");
         Append(body, value + "\r\n");
     }
     Append(body, "--" + boundary + "\r\n");
-    Append(body, "Content-Disposition: form-data; name=\"" + QuotedName(fieldName) + "\"; filename=\"" +
-                     QuotedName(fileName) + "\"\r\n");
+    Append(body, "Content-Disposition: form-data; name=\"" + EscapeDispositionName(fieldName) + "\"; filename=\"" +
+                     EscapeDispositionName(fileName) + "\"\r\n");
     Append(body, "Content-Type: " + mimeType + "\r\n\r\n");
     body.insert(body.end(), fileBytes.begin(), fileBytes.end());
     Append(body, "\r\n");
